@@ -1,0 +1,35 @@
+// The Oracle dialect of the reference server: the module sends Oracle SQL text; the
+// server runs it on SQLite with the results Oracle would give.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dialect {
+
+struct Translation {
+    // SQLite statements to run in order (an anonymous block gives several). For a query
+    // the last statement returns the rows.
+    std::vector<std::string> statements;
+    // Non-empty when the text cannot be translated; it is then the service's error message.
+    std::string error;
+};
+
+// Translates one Oracle statement (or anonymous block) into SQLite statements.
+Translation translate(std::string_view oracleSql);
+
+// Registers the functions and collations the translated statements use (to_char, nvl,
+// decode, the server-side fun... functions, ...) on a connection.
+void install(sqlite3* db);
+
+// The column name Oracle would report for result column i (unquoted names upper-cased).
+std::string columnName(sqlite3_stmt* stmt, int column);
+
+// Appends the text Oracle would give for the value of result column i of the current row:
+// NULL as empty text, numbers in their shortest decimal form.
+void appendValueText(sqlite3_stmt* stmt, int column, std::string& out);
+
+}  // namespace dialect

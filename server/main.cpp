@@ -1,0 +1,109 @@
+// zorvik-server: the reference application server.
+#include "log.h"
+#include "server.h"
+
+#include "wire/io.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void usage() {
+    std::cout <<
+        "usage: zorvik-server [options]\n"
+        "  --listen HOST:PORT   address to listen on (default 127.0.0.1:7001; port 0 = any free port)\n"
+        "  --db FILE            SQLite database (created from the schema when new; default zorvik.db)\n"
+        "  --schema FILE        schema for a new database (default " << server::defaultSchemaFile() << ")\n"
+        "  --seed FILE.sql      SQL file loaded at start (repeatable)\n"
+        "  --log-level LEVEL    error | warn | info | debug (default info)\n"
+        "  --max-sessions N     most clients at once (default 256)\n"
+        "  --list-services      print the services and exit\n"
+        "  --help               this text\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    server::ServerOptions options;
+    options.port = 7001;
+    options.store.path = "zorvik.db";
+    options.store.schemaFile = server::defaultSchemaFile();
+    bool listOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "zorvik-server: " << a << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--listen") {
+            const std::string v = value();
+            std::string host;
+            std::uint16_t port = 0;
+            if (v.size() > 2 && v.substr(v.size() - 2) == ":0") {
+                host = v.substr(0, v.size() - 2);
+            } else if (!wire::parseAddress(v, host, port)) {
+                std::cerr << "zorvik-server: bad address " << v << " (expected HOST:PORT)\n";
+                return 2;
+            }
+            options.host = host;
+            options.port = port;
+        } else if (a == "--db") {
+            options.store.path = value();
+        } else if (a == "--schema") {
+            options.store.schemaFile = value();
+        } else if (a == "--seed") {
+            options.store.seeds.push_back(value());
+        } else if (a == "--log-level") {
+            server::LogLevel level;
+            if (!server::parseLogLevel(value(), level)) {
+                std::cerr << "zorvik-server: log level must be error, warn, info or debug\n";
+                return 2;
+            }
+            server::setLogLevel(level);
+        } else if (a == "--max-sessions") {
+            options.maxSessions = static_cast<std::size_t>(std::stoul(value()));
+        } else if (a == "--list-services") {
+            listOnly = true;
+        } else if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        } else {
+            std::cerr << "zorvik-server: unknown option " << a << "\n";
+            usage();
+            return 2;
+        }
+    }
+    if (listOnly) {
+        const server::ServiceRegistry r = server::defaultRegistry();
+        for (const std::string& name : r.names()) std::cout << name << "\t" << r.find(name)->summary << "\n";
+        return 0;
+    }
+
+    // Signals are taken by sigwait below; block them before any thread starts.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+    server::Server srv(options);
+    std::string error;
+    if (!srv.start(error)) {
+        std::cerr << "zorvik-server: " << error << "\n";
+        return 1;
+    }
+    std::cout << "zorvik-server listening on " << srv.address() << " (database " << options.store.path << ")"
+              << std::endl;
+    int sig = 0;
+    sigwait(&set, &sig);
+    server::log(server::LogLevel::Info, std::string("stopping on ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
+    srv.stop();
+    return 0;
+}

@@ -1,0 +1,70 @@
+// The registry of services: name -> handler. A handler gets the request fields and a
+// database connection inside the caller's transaction (or a transaction of its own), and
+// fills the reply fields or fails with a text.
+#pragma once
+
+#include "fml/fml32.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct ServiceContext {
+    sqlite3* db = nullptr;
+    const fml::Buffer& request;
+    fml::Buffer& reply;           // unbounded; add with addUnbounded
+    bool inTransaction = false;   // true when the call joined the client's transaction
+    int session = 0;
+};
+
+struct ServiceOutcome {
+    bool ok = true;
+    std::string message;  // RETMSG; the failure text when !ok
+    static ServiceOutcome success(std::string msg = {}) { return {true, std::move(msg)}; }
+    static ServiceOutcome failure(std::string msg) { return {false, std::move(msg)}; }
+};
+
+using ServiceHandler = std::function<ServiceOutcome(ServiceContext&)>;
+// Tells from the request whether the call writes (its own transaction then takes the write
+// lock at once). Without one, a service counts as writing.
+using WritesPredicate = std::function<bool(const fml::Buffer&)>;
+
+struct ServiceInfo {
+    ServiceHandler handler;
+    WritesPredicate writes;
+    std::string summary;  // one line for `zorvik-server --list-services` and the docs
+};
+
+class ServiceRegistry {
+public:
+    void add(const std::string& name, ServiceInfo info) { services_[name] = std::move(info); }
+    const ServiceInfo* find(const std::string& name) const {
+        auto it = services_.find(name);
+        return it == services_.end() ? nullptr : &it->second;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> n;
+        for (const auto& [k, v] : services_) n.push_back(k);
+        return n;
+    }
+
+private:
+    std::map<std::string, ServiceInfo> services_;
+};
+
+// MPubService, MExecSqlDB, MExecSqlDBTw.
+void registerSqlServices(ServiceRegistry& registry);
+// The business services the screens call.
+void registerBusinessServices(ServiceRegistry& registry);
+// Everything the reference server offers.
+ServiceRegistry defaultRegistry();
+
+// Helpers for handlers.
+std::string requestField(const fml::Buffer& request, int n, int occurrence = 0);
+
+}  // namespace server

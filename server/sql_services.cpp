@@ -1,0 +1,132 @@
+// The SQL services: MPubService (select, insert, update, delete in field 20003),
+// MExecSqlDB (any other statement in field 20001, with a column list in the reply) and
+// MExecSqlDBTw (FIELD1 = a statement run inside the caller's transaction).
+#include "dialect/dialect.h"
+#include "fml/fields.h"
+#include "registry.h"
+#include "sql_exec.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+
+namespace server {
+
+namespace {
+
+std::string firstWord(std::string_view sql) {
+    std::size_t i = 0;
+    while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
+    std::string w;
+    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+        w.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i++]))));
+    return w;
+}
+
+bool isQueryText(std::string_view sql) {
+    const std::string w = firstWord(sql);
+    return w == "select" || w == "with";
+}
+
+// Declared length "VARCHAR2(20)" -> 20; 0 when none.
+int declaredLength(const char* decl) {
+    if (!decl) return 0;
+    const char* open = std::strchr(decl, '(');
+    if (!open) return 0;
+    int n = 0;
+    std::from_chars(open + 1, decl + std::strlen(decl), n);
+    return n;
+}
+
+std::string sqlField(const fml::Buffer& request, fml::FLDID32 id) {
+    const auto v = request.get(id, 0);
+    return v ? std::string(*v) : std::string();
+}
+
+}  // namespace
+
+ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList) {
+    const dialect::Translation t = dialect::translate(oracleSql);
+    if (!t.error.empty()) return ServiceOutcome::failure(t.error);
+    if (t.statements.empty()) return ServiceOutcome::failure("empty statement");
+    std::string value;
+    bool described = false;
+    for (std::size_t s = 0; s < t.statements.size(); ++s) {
+        const std::string& text = t.statements[s];
+        const char* tail = text.c_str();
+        const char* end = text.c_str() + text.size();
+        while (tail < end) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &tail) != SQLITE_OK)
+                return ServiceOutcome::failure(sqlite3_errmsg(db));
+            if (!stmt) break;  // only blanks or comments left
+            const int cols = sqlite3_column_count(stmt);
+            const bool last = s + 1 == t.statements.size() && [&] {
+                const char* p = tail;
+                while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+                return p == end;
+            }();
+            std::vector<std::size_t> widths(static_cast<std::size_t>(cols), 0);
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                if (!last) continue;
+                for (int c = 0; c < cols; ++c) {
+                    value.clear();
+                    dialect::appendValueText(stmt, c, value);
+                    widths[std::size_t(c)] = std::max(widths[std::size_t(c)], value.size());
+                    reply.addUnbounded(fml::FIELD(c + 1), value);
+                }
+            }
+            if (rc != SQLITE_DONE) {
+                std::string msg = sqlite3_errmsg(db);
+                sqlite3_finalize(stmt);
+                return ServiceOutcome::failure(msg);
+            }
+            if (last && columnList) {
+                reply.addUnbounded(fml::COLCOUNT, std::to_string(cols));
+                for (int c = 0; c < cols; ++c) {
+                    reply.addUnbounded(fml::COLNAME, dialect::columnName(stmt, c));
+                    const int declared = declaredLength(sqlite3_column_decltype(stmt, c));
+                    const std::size_t len = declared > 0 ? std::size_t(declared) : std::max<std::size_t>(widths[std::size_t(c)], 1);
+                    reply.addUnbounded(fml::COLLEN, std::to_string(len));
+                }
+                described = true;
+            }
+            sqlite3_finalize(stmt);
+        }
+    }
+    if (columnList && !described) reply.addUnbounded(fml::COLCOUNT, "0");
+    return ServiceOutcome::success();
+}
+
+void registerSqlServices(ServiceRegistry& r) {
+    r.add("MPubService",
+          {[](ServiceContext& c) {
+               const std::string sql = sqlField(c.request, fml::SQLTEXT);
+               if (sql.empty()) return ServiceOutcome::failure("no SQL text in field 20003");
+               return executeSql(c.db, sql, c.reply, isQueryText(sql));
+           },
+           [](const fml::Buffer& req) { return !isQueryText(sqlField(req, fml::SQLTEXT)); },
+           "SQL select, insert, update or delete in field 20003 (SQLTEXT); a select replies with "
+           "COLCOUNT, COLNAME, COLLEN and the values column-major in FIELD1..n"});
+    r.add("MExecSqlDB",
+          {[](ServiceContext& c) {
+               const std::string sql = sqlField(c.request, fml::SQLEXEC);
+               if (sql.empty()) return ServiceOutcome::failure("no SQL text in field 20001");
+               return executeSql(c.db, sql, c.reply, true);
+           },
+           [](const fml::Buffer& req) { return !isQueryText(sqlField(req, fml::SQLEXEC)); },
+           "any other SQL statement (WITH query, anonymous block, DDL) in field 20001 (SQLEXEC); "
+           "replies with a column list (COLCOUNT 0 when there are no result columns)"});
+    r.add("MExecSqlDBTw",
+          {[](ServiceContext& c) {
+               const std::string sql = requestField(c.request, 1);
+               if (sql.empty()) return ServiceOutcome::failure("no SQL text in FIELD1");
+               return executeSql(c.db, sql, c.reply, false);
+           },
+           nullptr,
+           "FIELD1 = an update (or insert/delete) run inside the caller's transaction; replies "
+           "RETCODE and RETMSG"});
+}
+
+}  // namespace server

@@ -1,0 +1,89 @@
+#include "store.h"
+
+#include "dialect/dialect.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace server {
+
+Db::~Db() {
+    if (h_) sqlite3_close_v2(h_);
+}
+
+bool Db::exec(const std::string& sql, std::string* error) {
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(h_, sql.c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        if (error) *error = msg ? msg : sqlite3_errstr(rc);
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+std::string Db::lastError() const { return sqlite3_errmsg(h_); }
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+std::unique_ptr<Db> Store::connect(std::string& error) const {
+    sqlite3* h = nullptr;
+    const int rc = sqlite3_open_v2(options_.path.c_str(), &h,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto db = std::make_unique<Db>(h);
+    if (rc != SQLITE_OK) {
+        error = "cannot open database " + options_.path + ": " + (h ? sqlite3_errmsg(h) : sqlite3_errstr(rc));
+        return nullptr;
+    }
+    sqlite3_busy_timeout(h, options_.busyTimeoutMs);
+    sqlite3_extended_result_codes(h, 1);
+    if (!db->exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", &error)) return nullptr;
+    dialect::install(h);
+    return db;
+}
+
+bool Store::prepare(std::string& error) {
+    const bool isNew = options_.path == ":memory:" || !std::filesystem::exists(options_.path);
+    auto db = connect(error);
+    if (!db) return false;
+    if (!db->exec("PRAGMA journal_mode=WAL;", &error)) return false;
+    if (isNew) {
+        std::string schema;
+        if (!readFile(options_.schemaFile, schema)) {
+            error = "cannot read schema file " + options_.schemaFile;
+            return false;
+        }
+        if (!db->exec("BEGIN IMMEDIATE;", &error)) return false;
+        if (!db->exec(schema, &error)) {
+            error = "schema " + options_.schemaFile + ": " + error;
+            db->exec("ROLLBACK;");
+            return false;
+        }
+        if (!db->exec("COMMIT;", &error)) return false;
+    }
+    for (const std::string& seed : options_.seeds) {
+        std::string sql;
+        if (!readFile(seed, sql)) {
+            error = "cannot read seed file " + seed;
+            return false;
+        }
+        if (!db->exec("BEGIN IMMEDIATE;", &error)) return false;
+        if (!db->exec(sql, &error)) {
+            error = "seed " + seed + ": " + error;
+            db->exec("ROLLBACK;");
+            return false;
+        }
+        if (!db->exec("COMMIT;", &error)) return false;
+    }
+    return true;
+}
+
+}  // namespace server

@@ -1,0 +1,51 @@
+// The SQLite store: creates the database from the schema when it is new, loads seed files,
+// and opens connections with the dialect installed.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// One SQLite connection.
+class Db {
+public:
+    explicit Db(sqlite3* h) : h_(h) {}
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    sqlite3* handle() const { return h_; }
+    // Runs statements without results; false with *error filled on failure.
+    bool exec(const std::string& sql, std::string* error = nullptr);
+    std::string lastError() const;
+
+private:
+    sqlite3* h_;
+};
+
+struct StoreOptions {
+    std::string path;                // database file
+    std::string schemaFile;          // loaded when the database is new
+    std::vector<std::string> seeds;  // SQL files loaded at start, in order
+    int busyTimeoutMs = 30000;
+};
+
+class Store {
+public:
+    explicit Store(StoreOptions options) : options_(std::move(options)) {}
+    // Creates the database when missing (schema), switches to WAL, loads the seeds.
+    bool prepare(std::string& error);
+    // A new connection, or nullptr with error filled.
+    std::unique_ptr<Db> connect(std::string& error) const;
+    const StoreOptions& options() const { return options_; }
+
+private:
+    StoreOptions options_;
+};
+
+bool readFile(const std::string& path, std::string& out);
+
+}  // namespace server

@@ -1,0 +1,340 @@
+#include "atmi.h"
+
+#include "wire/io.h"
+#include "wire/protocol.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <strings.h>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace atmi {
+
+using wire::Clock;
+
+struct Client::Impl {
+    int fd = -1;
+    int blockTime = kDefaultBlockTime;
+    bool inTx = false;
+    Clock::time_point txDeadline{};
+    std::string detail;
+
+    void drop() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        inTx = false;
+    }
+
+    // One request/reply exchange. Returns 0 or an error number; a transport failure closes
+    // the connection, since a late reply would otherwise answer the next request.
+    int exchange(const wire::Request& req, wire::Reply& rep, Clock::time_point deadline) {
+        if (fd < 0) {
+            detail = "not connected";
+            return TPEPROTO;
+        }
+        wire::IoStatus s = wire::writeAll(fd, wire::encodeRequest(req), deadline);
+        std::string frame;
+        if (s == wire::IoStatus::Ok) s = wire::readFrame(fd, frame, deadline);
+        if (s != wire::IoStatus::Ok) {
+            detail = std::string(wire::opName(req.op)) + ": " + wire::ioStatusText(s);
+            drop();
+            return s == wire::IoStatus::Timeout ? TPETIME : TPESYSTEM;
+        }
+        if (!wire::decodeReply(frame, rep)) {
+            detail = "malformed reply from server";
+            drop();
+            return TPEPROTO;
+        }
+        detail = rep.detail;
+        return static_cast<int>(rep.error);
+    }
+
+    Clock::time_point callDeadline(bool joinsTx, long flags) const {
+        if (joinsTx) return txDeadline + std::chrono::seconds(2);  // the server times out first
+        if (flags & TPNOTIME) return Clock::now() + std::chrono::hours(24);
+        return Clock::now() + std::chrono::seconds(blockTime);
+    }
+};
+
+Client::Client() : d_(std::make_unique<Impl>()) {}
+Client::~Client() { close(); }
+
+int Client::open(const std::string& address, int connectTimeout, int blockTime) {
+    close();
+    std::string host;
+    std::uint16_t port = 0;
+    if (!wire::parseAddress(address, host, port)) {
+        d_->detail = "malformed address '" + address + "'";
+        return TPEINVAL;
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(connectTimeout > 0 ? connectTimeout : 1);
+    const int fd = wire::connectTcp(host, port, deadline);
+    if (fd < 0) {
+        d_->detail = "cannot connect to " + address + ": " + std::string(std::strerror(errno));
+        return errno == ETIMEDOUT ? TPETIME : TPESYSTEM;
+    }
+    d_->fd = fd;
+    d_->blockTime = blockTime > 0 ? blockTime : kDefaultBlockTime;
+    wire::Request req;
+    req.op = wire::Op::Init;
+    req.client = "zorvik";
+    wire::Reply rep;
+    const int rc = d_->exchange(req, rep, deadline);
+    if (rc != 0) d_->drop();
+    return rc;
+}
+
+bool Client::isOpen() const { return d_->fd >= 0; }
+
+void Client::close() {
+    if (d_->fd < 0) return;
+    wire::Request req;
+    req.op = wire::Op::Term;
+    wire::Reply rep;
+    d_->exchange(req, rep, Clock::now() + std::chrono::seconds(2));
+    d_->drop();
+}
+
+int Client::call(std::string_view service, const fml::Buffer& request, fml::Buffer& reply, long flags) {
+    if (service.empty() || service.size() > wire::kMaxServiceName) {
+        d_->detail = "invalid service name";
+        return TPEINVAL;
+    }
+    const bool joinsTx = d_->inTx && !(flags & TPNOTRAN);
+    wire::Request req;
+    req.op = wire::Op::Call;
+    req.flags = static_cast<std::uint32_t>(flags);
+    req.service.assign(service);
+    request.encodeTo(req.body);
+    wire::Reply rep;
+    const int rc = d_->exchange(req, rep, d_->callDeadline(joinsTx, flags));
+    if (rc == TPETIME && joinsTx) d_->inTx = false;
+    if (!rep.body.empty() && !reply.decode(rep.body)) {
+        d_->detail = "malformed field buffer in reply";
+        return TPEPROTO;
+    }
+    if (rep.body.empty() && (rc == 0 || rc == TPESVCFAIL)) reply.clear();
+    return rc;
+}
+
+int Client::begin(unsigned timeoutSeconds) {
+    if (d_->inTx) {
+        d_->detail = "a transaction is already open";
+        return TPEPROTO;
+    }
+    wire::Request req;
+    req.op = wire::Op::Begin;
+    req.timeout = timeoutSeconds == 0 ? 30 : timeoutSeconds;
+    wire::Reply rep;
+    const int rc = d_->exchange(req, rep, Clock::now() + std::chrono::seconds(d_->blockTime));
+    if (rc == 0) {
+        d_->inTx = true;
+        d_->txDeadline = Clock::now() + std::chrono::seconds(req.timeout);
+    }
+    return rc;
+}
+
+int Client::commit() {
+    if (!d_->inTx) {
+        d_->detail = "no transaction is open";
+        return TPEPROTO;
+    }
+    wire::Request req;
+    req.op = wire::Op::Commit;
+    wire::Reply rep;
+    d_->inTx = false;
+    return d_->exchange(req, rep, Clock::now() + std::chrono::seconds(d_->blockTime));
+}
+
+int Client::abort() {
+    if (!d_->inTx) {
+        d_->detail = "no transaction is open";
+        return TPEPROTO;
+    }
+    wire::Request req;
+    req.op = wire::Op::Abort;
+    wire::Reply rep;
+    d_->inTx = false;
+    return d_->exchange(req, rep, Clock::now() + std::chrono::seconds(d_->blockTime));
+}
+
+bool Client::inTransaction() const { return d_->inTx; }
+const std::string& Client::lastDetail() const { return d_->detail; }
+
+// ---- process-wide API --------------------------------------------------------------
+
+namespace {
+
+Client& processClient() {
+    static Client client;
+    return client;
+}
+
+int g_tperrno = 0;
+
+int fail(int err) {
+    g_tperrno = err;
+    return -1;
+}
+
+std::string trim(std::string_view s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+int envSeconds(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    int n = 0;
+    auto [p, ec] = std::from_chars(v, v + std::char_traits<char>::length(v), n);
+    return (ec == std::errc() && n > 0) ? n : fallback;
+}
+
+}  // namespace
+
+int tuxputenv(const char* string) {
+    if (!string) return -1;
+    const std::string_view s(string);
+    const auto eq = s.find('=');
+    if (eq == std::string_view::npos || eq == 0) return -1;
+    const std::string name = trim(s.substr(0, eq));
+    if (name.empty()) return -1;
+    return ::setenv(name.c_str(), std::string(s.substr(eq + 1)).c_str(), 1) == 0 ? 0 : -1;
+}
+
+int tuxreadenv(const char* file, const char* label) {
+    if (!file) return -1;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return -1;
+    const std::string want = label ? trim(label) : std::string();
+    std::string current;
+    bool found = want.empty();
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string t = trim(line);
+        if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+        if (t.front() == '[' && t.back() == ']') {
+            current = trim(std::string_view(t).substr(1, t.size() - 2));
+            if (!want.empty() && strcasecmp(current.c_str(), want.c_str()) == 0) found = true;
+            continue;
+        }
+        const bool inSection = want.empty() ? current.empty() : strcasecmp(current.c_str(), want.c_str()) == 0;
+        const auto eq = t.find('=');
+        if (inSection && eq != std::string::npos) {
+            const std::string line = trim(std::string_view(t).substr(0, eq)) + "=" + trim(std::string_view(t).substr(eq + 1));
+            tuxputenv(line.c_str());
+        }
+    }
+    return found ? 0 : -1;
+}
+
+const char* tuxgetenv(const char* name) { return name ? std::getenv(name) : nullptr; }
+
+int tpinit(TPINIT*) {
+    Client& c = processClient();
+    if (c.isOpen()) return 1;
+    const char* addr = std::getenv("WSNADDR");
+    if (!addr || !*addr) return fail(TPEINVAL);
+    const int rc = c.open(addr, envSeconds("WSCONNTIMEOUT", kDefaultConnectTimeout),
+                          envSeconds("BLOCKTIME", kDefaultBlockTime));
+    return rc == 0 ? 1 : fail(rc);
+}
+
+int tpterm() {
+    Client& c = processClient();
+    if (!c.isOpen()) return fail(TPEPROTO);
+    c.close();
+    return 1;
+}
+
+fml::Buffer* tpalloc(const char* type, const char* /*subtype*/, long size) {
+    if (!type || std::string_view(type) != "FML32") {
+        g_tperrno = TPEOTYPE;
+        return nullptr;
+    }
+    if (size < 0) {
+        g_tperrno = TPEINVAL;
+        return nullptr;
+    }
+    const std::size_t s = std::max<std::size_t>(static_cast<std::size_t>(size), 1024);
+    return new (std::nothrow) fml::Buffer(s);
+}
+
+fml::Buffer* tprealloc(fml::Buffer* buffer, long size) {
+    if (!buffer || size < 0 || !buffer->setAllocated(static_cast<std::size_t>(size))) {
+        g_tperrno = TPEINVAL;
+        return nullptr;
+    }
+    return buffer;
+}
+
+void tpfree(fml::Buffer* buffer) { delete buffer; }
+
+int tpcall(const char* service, fml::Buffer* idata, long /*ilen*/, fml::Buffer** odata, long* olen, long flags) {
+    if (!service || !idata || !odata || !*odata) return fail(TPEINVAL);
+    const int rc = processClient().call(service, *idata, **odata, flags);
+    if (olen) *olen = static_cast<long>((*odata)->usedSize());
+    return rc == 0 ? 0 : fail(rc);
+}
+
+int tpbegin(unsigned long timeout, long /*flags*/) {
+    const int rc = processClient().begin(static_cast<unsigned>(timeout));
+    return rc == 0 ? 0 : fail(rc);
+}
+
+int tpcommit(long) {
+    const int rc = processClient().commit();
+    return rc == 0 ? 0 : fail(rc);
+}
+
+int tpabort(long) {
+    const int rc = processClient().abort();
+    return rc == 0 ? 0 : fail(rc);
+}
+
+int tpgetlev() { return processClient().inTransaction() ? 1 : 0; }
+
+int gettperrno() { return g_tperrno; }
+void settperrno(int e) { g_tperrno = e; }
+std::string tplastdetail() { return processClient().lastDetail(); }
+
+const char* tpstrerror(int err) {
+    switch (err) {
+    case TPEABORT: return "TPEABORT - transaction cannot commit";
+    case TPEBADDESC: return "TPEBADDESC - bad call descriptor";
+    case TPEBLOCK: return "TPEBLOCK - blocking condition found";
+    case TPEINVAL: return "TPEINVAL - invalid arguments given";
+    case TPELIMIT: return "TPELIMIT - a system limit has been reached";
+    case TPENOENT: return "TPENOENT - no entry found";
+    case TPEOS: return "TPEOS - operating system error";
+    case TPEPERM: return "TPEPERM - bad permissions";
+    case TPEPROTO: return "TPEPROTO - protocol error";
+    case TPESVCERR: return "TPESVCERR - server error while handling request";
+    case TPESVCFAIL: return "TPESVCFAIL - application level service failure";
+    case TPESYSTEM: return "TPESYSTEM - internal system error";
+    case TPETIME: return "TPETIME - timeout occured";
+    case TPETRAN: return "TPETRAN - error in transaction";
+    case TPGOTSIG: return "TPGOTSIG - signal received and TPSIGRSTRT not specified";
+    case TPERMERR: return "TPERMERR - resource manager error";
+    case TPEITYPE: return "TPEITYPE - type and/or subtype do not match service's";
+    case TPEOTYPE: return "TPEOTYPE - type and/or subtype do not match buffer's or unknown";
+    case TPERELEASE: return "TPERELEASE - invalid release";
+    case TPEHAZARD: return "TPEHAZARD - heuristic transaction decision hazard";
+    case TPEHEURISTIC: return "TPEHEURISTIC - heuristic transaction decision";
+    case TPEEVENT: return "TPEEVENT - event occurred";
+    case TPEMATCH: return "TPEMATCH - service name cannot be advertised due to matching conflict";
+    case TPEDIAGNOSTIC: return "TPEDIAGNOSTIC - function failed - check diagnostic value";
+    case TPEMIB: return "TPEMIB - MIB error";
+    default: return "unknown error";
+    }
+}
+
+}  // namespace atmi

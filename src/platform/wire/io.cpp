@@ -1,0 +1,163 @@
+#include "io.h"
+
+#include "protocol.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace wire {
+
+namespace {
+
+int remainingMs(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return 0;
+    return left > 1000000000 ? 1000000000 : static_cast<int>(left);
+}
+
+// Waits until fd is ready for the given events; false on timeout or error (errno tells).
+bool waitReady(int fd, short events, Clock::time_point deadline, bool& timedOut) {
+    timedOut = false;
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int ms = remainingMs(deadline);
+        const int rc = ::poll(&p, 1, ms);
+        if (rc > 0) return true;
+        if (rc == 0) {
+            timedOut = true;
+            return false;
+        }
+        if (errno != EINTR) return false;
+    }
+}
+
+IoStatus readExact(int fd, char* dst, std::size_t n, Clock::time_point deadline, bool atBoundary) {
+    std::size_t got = 0;
+    while (got < n) {
+        bool timedOut = false;
+        if (!waitReady(fd, POLLIN, deadline, timedOut)) return timedOut ? IoStatus::Timeout : IoStatus::Error;
+        const ssize_t r = ::recv(fd, dst + got, n - got, 0);
+        if (r > 0) {
+            got += std::size_t(r);
+        } else if (r == 0) {
+            return (atBoundary && got == 0) ? IoStatus::Closed : IoStatus::Error;
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return (atBoundary && got == 0 && errno == ECONNRESET) ? IoStatus::Closed : IoStatus::Error;
+        }
+    }
+    return IoStatus::Ok;
+}
+
+}  // namespace
+
+IoStatus writeAll(int fd, std::string_view bytes, Clock::time_point deadline) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t r = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (r > 0) {
+            sent += std::size_t(r);
+            continue;
+        }
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            bool timedOut = false;
+            if (!waitReady(fd, POLLOUT, deadline, timedOut)) return timedOut ? IoStatus::Timeout : IoStatus::Error;
+            continue;
+        }
+        if (r < 0 && errno == EINTR) continue;
+        return IoStatus::Error;
+    }
+    return IoStatus::Ok;
+}
+
+IoStatus readFrame(int fd, std::string& content, Clock::time_point deadline) {
+    unsigned char hdr[4];
+    IoStatus s = readExact(fd, reinterpret_cast<char*>(hdr), 4, deadline, true);
+    if (s != IoStatus::Ok) return s;
+    const std::uint32_t len = std::uint32_t(hdr[0]) | (std::uint32_t(hdr[1]) << 8) |
+                              (std::uint32_t(hdr[2]) << 16) | (std::uint32_t(hdr[3]) << 24);
+    if (len > kMaxFrame) return IoStatus::TooLarge;
+    content.resize(len);
+    return len == 0 ? IoStatus::Ok : readExact(fd, content.data(), len, deadline, false);
+}
+
+int connectTcp(const std::string& host, std::uint16_t port, Clock::time_point deadline) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    const std::string service = std::to_string(port);
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &res) != 0 || !res) {
+        errno = EHOSTUNREACH;
+        return -1;
+    }
+    int lastErr = ECONNREFUSED;
+    for (addrinfo* ai = res; ai; ai = ai->ai_next) {
+        const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
+        if (fd < 0) {
+            lastErr = errno;
+            continue;
+        }
+        int rc = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
+        if (rc != 0 && errno == EINPROGRESS) {
+            bool timedOut = false;
+            if (waitReady(fd, POLLOUT, deadline, timedOut)) {
+                int err = 0;
+                socklen_t len = sizeof err;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                rc = err == 0 ? 0 : -1;
+                errno = err;
+            } else {
+                errno = timedOut ? ETIMEDOUT : errno;
+                rc = -1;
+            }
+        }
+        if (rc == 0) {
+            int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            ::freeaddrinfo(res);
+            return fd;
+        }
+        lastErr = errno;
+        ::close(fd);
+    }
+    ::freeaddrinfo(res);
+    errno = lastErr;
+    return -1;
+}
+
+bool parseAddress(std::string_view a, std::string& host, std::uint16_t& port) {
+    if (a.substr(0, 2) == "//") a.remove_prefix(2);
+    const auto colon = a.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    std::string_view h = a.substr(0, colon);
+    const std::string_view p = a.substr(colon + 1);
+    if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+    unsigned v = 0;
+    auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), v);
+    if (ec != std::errc() || end != p.data() + p.size() || v == 0 || v > 65535) return false;
+    host.assign(h);
+    port = static_cast<std::uint16_t>(v);
+    return true;
+}
+
+const char* ioStatusText(IoStatus s) {
+    switch (s) {
+    case IoStatus::Ok: return "ok";
+    case IoStatus::Closed: return "connection closed by peer";
+    case IoStatus::Timeout: return "timed out";
+    case IoStatus::Error: return "connection error";
+    case IoStatus::TooLarge: return "frame too large";
+    }
+    return "?";
+}
+
+}  // namespace wire

@@ -1,0 +1,35 @@
+// Blocking frame I/O on a connected stream socket, with deadlines.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wire {
+
+enum class IoStatus {
+    Ok,
+    Closed,    // the peer closed the connection (at a frame boundary)
+    Timeout,   // the deadline passed
+    Error,     // a socket error or a connection cut inside a frame
+    TooLarge,  // the length prefix exceeds kMaxFrame
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Writes all bytes before the deadline.
+IoStatus writeAll(int fd, std::string_view bytes, Clock::time_point deadline);
+// Reads one frame's content (the length prefix removed) before the deadline.
+IoStatus readFrame(int fd, std::string& content, Clock::time_point deadline);
+
+// Opens a TCP connection to host:port, giving up at the deadline. Returns the descriptor
+// or -1 with errno set (ETIMEDOUT on timeout).
+int connectTcp(const std::string& host, std::uint16_t port, Clock::time_point deadline);
+
+// Parses "//host:port" or "host:port" (the monitor's address form). False when malformed.
+bool parseAddress(std::string_view address, std::string& host, std::uint16_t& port);
+
+const char* ioStatusText(IoStatus s);
+
+}  // namespace wire

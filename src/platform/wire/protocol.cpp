@@ -1,0 +1,153 @@
+#include "protocol.h"
+
+namespace wire {
+
+namespace {
+
+void putU16(std::string& o, std::uint16_t v) {
+    o.push_back(char(v & 0xff));
+    o.push_back(char(v >> 8));
+}
+void putU32(std::string& o, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) o.push_back(char((v >> (8 * i)) & 0xff));
+}
+void putStr16(std::string& o, std::string_view s) {
+    const std::size_t n = s.size() > 0xffff ? 0xffff : s.size();
+    putU16(o, static_cast<std::uint16_t>(n));
+    o.append(s.substr(0, n));
+}
+
+class In {
+public:
+    explicit In(std::string_view s) : s_(s) {}
+    bool u8(std::uint8_t& v) {
+        if (s_.size() - p_ < 1) return false;
+        v = static_cast<std::uint8_t>(s_[p_++]);
+        return true;
+    }
+    bool u16(std::uint16_t& v) {
+        if (s_.size() - p_ < 2) return false;
+        v = static_cast<std::uint16_t>(std::uint8_t(s_[p_]) | (std::uint8_t(s_[p_ + 1]) << 8));
+        p_ += 2;
+        return true;
+    }
+    bool u32(std::uint32_t& v) {
+        if (s_.size() - p_ < 4) return false;
+        v = 0;
+        for (int i = 0; i < 4; ++i) v |= std::uint32_t(std::uint8_t(s_[p_ + std::size_t(i)])) << (8 * i);
+        p_ += 4;
+        return true;
+    }
+    bool str16(std::string& v, std::size_t max) {
+        std::uint16_t n = 0;
+        if (!u16(n) || n > max || s_.size() - p_ < n) return false;
+        v.assign(s_.substr(p_, n));
+        p_ += n;
+        return true;
+    }
+    std::string_view rest() {
+        auto r = s_.substr(p_);
+        p_ = s_.size();
+        return r;
+    }
+    bool atEnd() const { return p_ == s_.size(); }
+
+private:
+    std::string_view s_;
+    std::size_t p_ = 0;
+};
+
+std::string frame(std::string&& content) {
+    std::string out;
+    out.reserve(content.size() + 4);
+    putU32(out, static_cast<std::uint32_t>(content.size()));
+    out += content;
+    return out;
+}
+
+}  // namespace
+
+std::string encodeRequest(const Request& r) {
+    std::string c;
+    c.push_back(static_cast<char>(r.op));
+    switch (r.op) {
+    case Op::Init:
+        putU16(c, r.version);
+        putStr16(c, r.client);
+        break;
+    case Op::Call:
+        putU32(c, r.flags);
+        putStr16(c, r.service);
+        c += r.body;
+        break;
+    case Op::Begin: putU32(c, r.timeout); break;
+    default: break;
+    }
+    return frame(std::move(c));
+}
+
+std::string encodeReply(const Reply& r) {
+    std::string c;
+    c.reserve(16 + r.detail.size() + r.body.size());
+    c.push_back(static_cast<char>(Op::Reply));
+    putU32(c, r.error);
+    putU32(c, r.urcode);
+    putStr16(c, r.detail);
+    c += r.body;
+    return frame(std::move(c));
+}
+
+bool decodeRequest(std::string_view f, Request& out) {
+    In in(f);
+    std::uint8_t op = 0;
+    if (!in.u8(op)) return false;
+    Request r;
+    r.op = static_cast<Op>(op);
+    switch (r.op) {
+    case Op::Init:
+        if (!in.u16(r.version) || !in.str16(r.client, 256) || !in.atEnd()) return false;
+        break;
+    case Op::Call:
+        if (!in.u32(r.flags) || !in.str16(r.service, kMaxServiceName)) return false;
+        r.body.assign(in.rest());
+        break;
+    case Op::Begin:
+        if (!in.u32(r.timeout) || !in.atEnd()) return false;
+        break;
+    case Op::Commit:
+    case Op::Abort:
+    case Op::Term:
+        if (!in.atEnd()) return false;
+        break;
+    default: return false;
+    }
+    out = std::move(r);
+    return true;
+}
+
+bool decodeReply(std::string_view f, Reply& out) {
+    In in(f);
+    std::uint8_t op = 0;
+    Reply r;
+    if (!in.u8(op) || op != static_cast<std::uint8_t>(Op::Reply) || !in.u32(r.error) || !in.u32(r.urcode) ||
+        !in.str16(r.detail, 0xffff))
+        return false;
+    r.body.assign(in.rest());
+    out = std::move(r);
+    return true;
+}
+
+const char* opName(Op op) {
+    switch (op) {
+    case Op::Init: return "init";
+    case Op::Call: return "call";
+    case Op::Begin: return "begin";
+    case Op::Commit: return "commit";
+    case Op::Abort: return "abort";
+    case Op::Term: return "term";
+    case Op::Reply: return "reply";
+    }
+    return "?";
+}
+
+}  // namespace wire

@@ -1,0 +1,56 @@
+// The wire protocol between the client transport and the application server.
+//
+// A frame is a little-endian u32 length followed by that many bytes: one operation byte and
+// the operation's payload. A request carries one operation; the server answers each request
+// with exactly one reply frame (operation Reply). See docs/wire-protocol.md.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wire {
+
+constexpr std::uint16_t kProtocolVersion = 1;
+// Largest frame either side accepts (the length prefix excluded).
+constexpr std::uint32_t kMaxFrame = 256u * 1024u * 1024u;
+// Longest service name.
+constexpr std::size_t kMaxServiceName = 127;
+
+enum class Op : std::uint8_t {
+    Init = 1,    // u16 version, str16 client name
+    Call = 2,    // u32 flags, str16 service, rest = field buffer
+    Begin = 3,   // u32 timeout seconds
+    Commit = 4,  // empty
+    Abort = 5,   // empty
+    Term = 6,    // empty
+    Reply = 0x80 // u32 error number, u32 user return code, str16 detail, rest = field buffer
+};
+
+struct Request {
+    Op op = Op::Init;
+    std::uint16_t version = kProtocolVersion;
+    std::string client;   // Init
+    std::uint32_t flags = 0;    // Call
+    std::string service;        // Call
+    std::uint32_t timeout = 0;  // Begin, seconds
+    std::string body;           // Call: encoded field buffer
+};
+
+struct Reply {
+    std::uint32_t error = 0;   // the monitor's error number, 0 = success
+    std::uint32_t urcode = 0;
+    std::string detail;        // diagnostic text for the client log (not shown to operators)
+    std::string body;          // encoded field buffer (Call replies)
+};
+
+// Encode into a complete frame (length prefix included).
+std::string encodeRequest(const Request& r);
+std::string encodeReply(const Reply& r);
+// Decode a frame's content (without the length prefix). False on any inconsistency.
+bool decodeRequest(std::string_view frame, Request& out);
+bool decodeReply(std::string_view frame, Reply& out);
+
+const char* opName(Op op);
+
+}  // namespace wire

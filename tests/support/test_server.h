@@ -1,0 +1,42 @@
+// An application server run in-process on a free loopback port, with a fresh SQLite
+// database in a temporary directory, for tests.
+#pragma once
+
+#include "registry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Path of a file in the source tree.
+std::string sourcePath(const std::string& relative);
+// A new empty temporary directory (removed at process exit).
+std::string makeTempDir();
+
+class TestServer {
+public:
+    struct Options {
+        std::string schema;                 // default: db/schema.sql of the source tree
+        std::vector<std::string> fixtures;  // SQL files loaded after the schema
+        server::ServiceRegistry registry = server::defaultRegistry();
+    };
+    TestServer();
+    explicit TestServer(Options options);
+    ~TestServer();
+
+    std::string address() const;  // "127.0.0.1:port"
+    std::string wsnaddr() const;  // "//127.0.0.1:port"
+    std::string dbPath() const;
+    // Runs a statement straight on the database; rows of text ("" for NULL).
+    std::vector<std::vector<std::string>> query(const std::string& sql) const;
+    std::string scalar(const std::string& sql) const;
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace testsupport
