@@ -34,19 +34,28 @@ struct Client::Impl {
     // One request/reply exchange. Returns 0 or an error number; a transport failure closes
     // the connection, since a late reply would otherwise answer the next request.
     int exchange(const wire::Request& req, wire::Reply& rep, Clock::time_point deadline) {
+        std::string frame;
+        std::string_view body;
+        const int rc = exchange(req, rep, frame, body, deadline);
+        rep.body.assign(body);
+        return rc;
+    }
+
+    // As above; the reply's body stays in frame and body views it.
+    int exchange(const wire::Request& req, wire::Reply& rep, std::string& frame, std::string_view& body,
+                 Clock::time_point deadline) {
         if (fd < 0) {
             detail = "not connected";
             return TPEPROTO;
         }
         wire::IoStatus s = wire::writeAll(fd, wire::encodeRequest(req), deadline);
-        std::string frame;
         if (s == wire::IoStatus::Ok) s = wire::readFrame(fd, frame, deadline);
         if (s != wire::IoStatus::Ok) {
             detail = std::string(wire::opName(req.op)) + ": " + wire::ioStatusText(s);
             drop();
             return s == wire::IoStatus::Timeout ? TPETIME : TPESYSTEM;
         }
-        if (!wire::decodeReply(frame, rep)) {
+        if (!wire::decodeReplyHeader(frame, rep, body)) {
             detail = "malformed reply from server";
             drop();
             return TPEPROTO;
@@ -113,13 +122,15 @@ int Client::call(std::string_view service, const fml::Buffer& request, fml::Buff
     req.service.assign(service);
     request.encodeTo(req.body);
     wire::Reply rep;
-    const int rc = d_->exchange(req, rep, d_->callDeadline(joinsTx, flags));
+    std::string frame;
+    std::string_view body;
+    const int rc = d_->exchange(req, rep, frame, body, d_->callDeadline(joinsTx, flags));
     if (rc == TPETIME && joinsTx) d_->inTx = false;
-    if (!rep.body.empty() && !reply.decode(rep.body)) {
+    if (!body.empty() && !reply.decode(body)) {
         d_->detail = "malformed field buffer in reply";
         return TPEPROTO;
     }
-    if (rep.body.empty() && (rc == 0 || rc == TPESVCFAIL)) reply.clear();
+    if (body.empty() && (rc == 0 || rc == TPESVCFAIL)) reply.clear();
     return rc;
 }
 

@@ -43,14 +43,16 @@ bool waitReady(int fd, short events, Clock::time_point deadline, bool& timedOut)
 IoStatus readExact(int fd, char* dst, std::size_t n, Clock::time_point deadline, bool atBoundary) {
     std::size_t got = 0;
     while (got < n) {
-        bool timedOut = false;
-        if (!waitReady(fd, POLLIN, deadline, timedOut)) return timedOut ? IoStatus::Timeout : IoStatus::Error;
-        const ssize_t r = ::recv(fd, dst + got, n - got, 0);
+        // Read what is there first; wait only when nothing is.
+        const ssize_t r = ::recv(fd, dst + got, n - got, MSG_DONTWAIT);
         if (r > 0) {
             got += std::size_t(r);
         } else if (r == 0) {
             return (atBoundary && got == 0) ? IoStatus::Closed : IoStatus::Error;
-        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            bool timedOut = false;
+            if (!waitReady(fd, POLLIN, deadline, timedOut)) return timedOut ? IoStatus::Timeout : IoStatus::Error;
+        } else if (errno != EINTR) {
             return (atBoundary && got == 0 && errno == ECONNRESET) ? IoStatus::Closed : IoStatus::Error;
         }
     }

@@ -57,18 +57,24 @@ private:
     std::size_t p_ = 0;
 };
 
-std::string frame(std::string&& content) {
-    std::string out;
-    out.reserve(content.size() + 4);
-    putU32(out, static_cast<std::uint32_t>(content.size()));
-    out += content;
-    return out;
+// Frames are built with four placeholder bytes in front, filled with the length at the end.
+std::string startFrame(std::size_t reserve) {
+    std::string c;
+    c.reserve(reserve + 4);
+    c.append(4, '\0');
+    return c;
+}
+
+std::string frame(std::string&& c) {
+    const auto len = static_cast<std::uint32_t>(c.size() - 4);
+    for (int i = 0; i < 4; ++i) c[std::size_t(i)] = char((len >> (8 * i)) & 0xff);
+    return std::move(c);
 }
 
 }  // namespace
 
 std::string encodeRequest(const Request& r) {
-    std::string c;
+    std::string c = startFrame(16 + r.client.size() + r.service.size() + r.body.size());
     c.push_back(static_cast<char>(r.op));
     switch (r.op) {
     case Op::Init:
@@ -87,8 +93,7 @@ std::string encodeRequest(const Request& r) {
 }
 
 std::string encodeReply(const Reply& r) {
-    std::string c;
-    c.reserve(16 + r.detail.size() + r.body.size());
+    std::string c = startFrame(16 + r.detail.size() + r.body.size());
     c.push_back(static_cast<char>(Op::Reply));
     putU32(c, r.error);
     putU32(c, r.urcode);
@@ -125,15 +130,22 @@ bool decodeRequest(std::string_view f, Request& out) {
     return true;
 }
 
-bool decodeReply(std::string_view f, Reply& out) {
+bool decodeReplyHeader(std::string_view f, Reply& out, std::string_view& body) {
     In in(f);
     std::uint8_t op = 0;
     Reply r;
     if (!in.u8(op) || op != static_cast<std::uint8_t>(Op::Reply) || !in.u32(r.error) || !in.u32(r.urcode) ||
         !in.str16(r.detail, 0xffff))
         return false;
-    r.body.assign(in.rest());
+    body = in.rest();
     out = std::move(r);
+    return true;
+}
+
+bool decodeReply(std::string_view f, Reply& out) {
+    std::string_view body;
+    if (!decodeReplyHeader(f, out, body)) return false;
+    out.body.assign(body);
     return true;
 }
 

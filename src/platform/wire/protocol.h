@@ -50,6 +50,8 @@ std::string encodeReply(const Reply& r);
 // Decode a frame's content (without the length prefix). False on any inconsistency.
 bool decodeRequest(std::string_view frame, Request& out);
 bool decodeReply(std::string_view frame, Reply& out);
+// The same without copying the body: out.body stays empty and body views into frame.
+bool decodeReplyHeader(std::string_view frame, Reply& out, std::string_view& body);
 
 const char* opName(Op op);
 

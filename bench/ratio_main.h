@@ -1,0 +1,48 @@
+// A benchmark main that also reports ratios: every benchmark named "X/..." is compared
+// with the baseline named "baseline:X/..." (same argument suffix) measured in the same run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchratio {
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nratios against the baselines of this run (lower is better):\n");
+        for (const auto& [name, t] : times_) {
+            if (name.rfind("baseline:", 0) == 0) continue;
+            const auto it = times_.find("baseline:" + name);
+            if (it != times_.end() && it->second > 0)
+                std::printf("  %-60s %8.2fx\n", name.c_str(), t / it->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+inline int run(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace benchratio
+
+#define BENCHRATIO_MAIN() \
+    int main(int argc, char** argv) { return benchratio::run(argc, argv); }

@@ -1,0 +1,2 @@
+zorvik_add_bench(transport_bench ${CMAKE_CURRENT_LIST_DIR}/transport_bench.cpp)
+target_link_libraries(transport_bench PRIVATE zorvik_atmi zorvik_testsupport)
