@@ -1,0 +1,411 @@
+#include "tgloble.h"
+
+#include "atmi/atmi.h"
+#include "calllog.h"
+#include "fml/fields.h"
+#include "ui/cursor.h"
+#include "ui/dialogs.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <string_view>
+
+namespace TGloble {
+
+namespace {
+
+// Return messages are read into a 1024-byte area: at most 1023 bytes, cut at a character
+// boundary so that a long message is shortened rather than lost.
+constexpr std::size_t kMessageArea = 1023;
+
+// Removes the bytes up to and including the blank from both ends (control characters too),
+// as the stored values are trimmed.
+std::string_view trimBytes(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+QString trimmedText(std::string_view s) {
+    const std::string_view t = trimBytes(s);
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+std::string_view cutToArea(std::string_view s) {
+    if (s.size() <= kMessageArea) return s;
+    std::size_t n = kMessageArea;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;  // not inside a character
+    return s.substr(0, n);
+}
+
+QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+bool startsWithField(const QString& name) { return name.startsWith(QLatin1String("FIELD")); }
+
+}  // namespace
+
+TTdeCon::TTdeCon(QObject* owner) : QObject(owner) {}
+
+// The transport connection is the process's; it stays open for the next gateway object.
+TTdeCon::~TTdeCon() = default;
+
+void TTdeCon::showBusy() { ui::cursor().showBusy(); }
+void TTdeCon::restoreCursor() { ui::cursor().restoreDefault(); }
+
+void TTdeCon::setWsnAddr(const QString& address) {
+    wsnAddr_ = address;
+    logAddress_ = address;
+    Close();
+    if (autoConnect_) {
+        connected_ = false;
+        connected_ = Connect() == 1;
+    }
+}
+
+bool TTdeCon::SetEnvAddress(const QString& address) {
+    const QByteArray env = (QStringLiteral("WSNADDR=//") + address).toUtf8();
+    return atmi::tuxputenv(env.constData()) == 0;
+}
+
+void TTdeCon::ensureBuffers() {
+    if (!request_) request_.reset(atmi::tpalloc("FML32", nullptr, kRequestBufferSize));
+    if (!reply_) reply_.reset(atmi::tpalloc("FML32", nullptr, kReplyBufferSize));
+}
+
+int TTdeCon::Connect() {
+    if (!SetEnvAddress(wsnAddr_)) return -1;
+    lastInit_ = atmi::tpinit(nullptr);
+    if (lastInit_ != 1) {
+        active_ = false;
+        retTxdMsg_ = QStringLiteral("Tpinit失败!");
+        WriteLog(retTxdMsg_ + QStringLiteral("错误描述:") + QString::fromUtf8(atmi::tpstrerror(atmi::gettperrno())));
+        return 0;
+    }
+    if (transBegin_) BeginTrans();
+    request_.reset(atmi::tpalloc("FML32", nullptr, kRequestBufferSize));
+    reply_.reset(atmi::tpalloc("FML32", nullptr, kReplyBufferSize));
+    if (!request_ || !reply_) {
+        active_ = false;
+        return 0;
+    }
+    fml::Finit32(request_.get(), kRequestBufferSize);
+    fml::Finit32(reply_.get(), kReplyBufferSize);
+    return 1;
+}
+
+void TTdeCon::BeginTrans() {
+    if (atmi::tpbegin(30, 0) == -1) {
+        const int err = atmi::gettperrno();
+        atmi::tpterm();
+        WriteLog(QStringLiteral("返回信息：开始事务失败错误描述:") + QString::fromUtf8(atmi::tpstrerror(err)));
+    }
+}
+
+int TTdeCon::SqlKind(const QString& text) {
+    const QString t = text.trimmed().toLower();
+    if (t.startsWith(QLatin1String("select"))) return 0;
+    if (t.startsWith(QLatin1String("delete")) || t.startsWith(QLatin1String("update")) ||
+        t.startsWith(QLatin1String("insert")))
+        return 1;
+    return 2;
+}
+
+fml::FLDID32 TTdeCon::FieldIdOf(const QString& name) {
+    bool ok = false;
+    const int n = name.mid(5).toInt(&ok);
+    return ok ? static_cast<fml::FLDID32>(167802160 + n) : fml::FLDID32(167802161);
+}
+
+void TTdeCon::readReturn() {
+    std::string code;
+    lastGet_ = fml::Fget32(reply_.get(), fml::RETCODE, 0, code);
+    std::string message;
+    fml::Fget32(reply_.get(), fml::RETMSG, 0, message);
+    retTxdMsg_ = trimmedText(cutToArea(message));
+    bool ok = false;
+    retTxdCode_ = QString::fromStdString(code).trimmed().toInt(&ok);
+    if (!ok) retTxdCode_ = 0;
+    WriteLog(QStringLiteral("返回码:") + QString::fromStdString(code) + QLatin1Char(' ') + retTxdMsg_);
+}
+
+void TTdeCon::Open() {
+    if (sql_.isEmpty()) return;
+    if (Connect() != 1) return;
+    showBusy();
+    if (SendSql() == 1) FetchRows();
+    WriteLog(nowText());
+    restoreCursor();
+}
+
+int TTdeCon::SendSql() {
+    sql_ = sql_.trimmed();
+    const int kind = SqlKind(sql_);
+    const fml::FLDID32 field = kind == 2 ? fml::SQLEXEC : fml::SQLTEXT;
+    serviceName_ = kind == 2 ? QStringLiteral("MExecSqlDB") : QStringLiteral("MPubService");
+    const QByteArray text = sql_.toUtf8();
+    ensureBuffers();
+    // A statement longer than the request buffer holds grows the buffer, so that it always
+    // reaches the server whole.
+    lastAdd_ = fml::Fadd32(request_.get(), field, std::string_view(text.constData(), std::size_t(text.size())));
+    if (lastAdd_ != 1 && fml::Ferror32() == fml::Error::NoSpace) {
+        const long need = static_cast<long>(request_->usedSize() + fml::Buffer::occurrenceSize(std::size_t(text.size())));
+        if (atmi::tprealloc(request_.get(), need))
+            lastAdd_ = fml::Fadd32(request_.get(), field, std::string_view(text.constData(), std::size_t(text.size())));
+    }
+    fml::Buffer* out = reply_.get();
+    long len = 20480;
+    lastCall_ = atmi::tpcall(serviceName_.toUtf8().constData(), request_.get(), 0, &out, &len, atmi::TPNOTRAN);
+    const int callError = lastCall_ == -1 ? atmi::gettperrno() : 0;
+    WriteLog(nowText());
+    readReturn();
+    if (lastCall_ == -1) {
+        // A transport failure brings no message of the server's: say what the transport said.
+        if (retTxdMsg_.isEmpty()) retTxdMsg_ = TuxErrorText(callError);
+        active_ = false;
+        return -1;
+    }
+    if (kind == 0 || kind == 2) {
+        std::string count;
+        if (fml::Fget32(reply_.get(), fml::COLCOUNT, 0, count) != 1) {
+            retTxdMsg_ = QStringLiteral("获取返回字段数失败!");
+            WriteLog(retTxdMsg_);
+            active_ = false;
+            return -1;
+        }
+        const int n = QString::fromStdString(count).trimmed().toInt();
+        fieldCount_ = n;
+        names_.assign(std::size_t(std::max(n, 0)), QString());
+        lengths_.assign(std::size_t(std::max(n, 0)), 0);
+        for (int i = 0; i < n; ++i) {
+            std::string name, length;
+            if (fml::Fget32(reply_.get(), fml::COLNAME, i, name) != 1 ||
+                fml::Fget32(reply_.get(), fml::COLLEN, i, length) != 1) {
+                retTxdMsg_ = QStringLiteral("获取第") + QString::number(i + 1) + QStringLiteral("个字段的名称或其长度失败!");
+                WriteLog(retTxdMsg_);
+                active_ = false;
+                return -1;
+            }
+            names_[std::size_t(i)] = QString::fromStdString(name);
+            lengths_[std::size_t(i)] = QString::fromStdString(length).trimmed().toInt();
+        }
+    }
+    return 1;
+}
+
+void TTdeCon::resizeRows(int rows) {
+    if (rows <= rowCount_) return;
+    rowCount_ = rows;
+    rows_.resize(std::size_t(rowCount_) * std::size_t(width_));
+}
+
+void TTdeCon::setCell(int row, int column, QString value) {
+    resizeRows(row + 1);
+    rows_[std::size_t(row) * std::size_t(width_) + std::size_t(column)] = std::move(value);
+}
+
+QString TTdeCon::cell(int row, int column) const {
+    if (row < 0 || row >= rowCount_ || column < 0 || column >= width_) return {};
+    return rows_[std::size_t(row) * std::size_t(width_) + std::size_t(column)];
+}
+
+int TTdeCon::FetchRows() {
+    const bool isSql = !sql_.isEmpty();
+    int count = 0;
+    if (isSql) {
+        count = static_cast<int>(names_.size());
+    } else {
+        for (const QString& n : names_)
+            if (startsWithField(n)) ++count;
+    }
+    fieldCount_ = count;
+    eof_ = true;
+    bof_ = true;
+    // A second request on the same object reuses the table: it is sized afresh here.
+    width_ = count;
+    rowCount_ = 0;
+    rows_.clear();
+
+    if (isSql) {
+        if (fieldCount_ == 0) {
+            recordCount_ = -1;
+            return 0;
+        }
+        const fml::FLDID32 last = fml::FIELD(fieldCount_);
+        const int rows = reply_->occurrences(last);
+        rows_.reserve(std::size_t(rows) * std::size_t(width_));
+        int passes = 0;
+        for (int r = 0;; ++r) {
+            bool lastRead = false;
+            for (int c = 0; c < fieldCount_; ++c) {
+                eof_ = false;
+                bof_ = false;
+                const auto v = reply_->get(fml::FIELD(c + 1), r);
+                if (v) setCell(r, c, trimmedText(*v));
+                lastRead = v.has_value();
+            }
+            ++passes;
+            active_ = true;
+            cur_ = 1;
+            if (!lastRead) break;
+        }
+        recordCount_ = passes - 1;
+        return 0;
+    }
+
+    // Named call: each output parameter is present once per row.
+    std::vector<int> fieldParams;
+    for (int i = 0; i < static_cast<int>(names_.size()); ++i)
+        if (startsWithField(names_[std::size_t(i)])) fieldParams.push_back(i);
+    int limit = 1, read = 0, outputs = 0;
+    for (int i : fieldParams)
+        if (paramTypes_[std::size_t(i)] == ptOutput) ++outputs;
+    for (int j = 0; j < limit; ++j) {
+        for (int k = 0; k < static_cast<int>(fieldParams.size()); ++k) {
+            const int p = fieldParams[std::size_t(k)];
+            eof_ = false;
+            bof_ = false;
+            const fml::FLDID32 id = FieldIdOf(names_[std::size_t(p)]);
+            limit = std::max(limit, static_cast<int>(reply_->occurrences(id)));
+            const auto v = reply_->get(id, j);
+            if (v && paramTypes_[std::size_t(p)] == ptOutput) {
+                ++read;
+                setCell(j, k, trimmedText(*v));
+            }
+        }
+    }
+    if (read > 0) {
+        active_ = true;
+        cur_ = 1;
+        recordCount_ = outputs > 0 ? std::max(1, read / outputs) : read;
+    }
+    return 0;
+}
+
+void TTdeCon::AddParam(const QString& name, TParamType type) {
+    const QString n = name.trimmed();
+    if (n.isEmpty()) throw Error(n + QStringLiteral("已经存在"));
+    for (const QString& existing : names_)
+        if (existing.trimmed() == n) throw Error(n + QStringLiteral("已经存在"));
+    names_.push_back(n);
+    paramTypes_.push_back(type);
+}
+
+void TTdeCon::SetParamValue(int index, const QString& value) {
+    if (index < 0 || index >= static_cast<int>(paramTypes_.size())) return;
+    const TParamType t = paramTypes_[std::size_t(index)];
+    if (t != ptInput && t != ptInputOutput) return;
+    values_.resize(std::size_t(index) + 1);
+    values_[std::size_t(index)] = value;
+    PackParam(index);
+}
+
+void TTdeCon::PackParam(int index) {
+    const QString& name = names_[std::size_t(index)];
+    const TParamType t = paramTypes_[std::size_t(index)];
+    if (!(t == ptInput || (t == ptInputOutput && startsWithField(name)))) return;
+    ensureBuffers();
+    const QByteArray v = values_[std::size_t(index)].toUtf8();
+    const std::string_view text(v.constData(), std::size_t(v.size()));
+    lastAdd_ = fml::Fadd32(request_.get(), FieldIdOf(name), text);
+    if (lastAdd_ != 1 && fml::Ferror32() == fml::Error::NoSpace &&
+        atmi::tprealloc(request_.get(), static_cast<long>(request_->usedSize() + fml::Buffer::occurrenceSize(text.size()))))
+        lastAdd_ = fml::Fadd32(request_.get(), FieldIdOf(name), text);
+    if (lastAdd_ != 1) WriteLog(QStringLiteral("获取第") + name + QStringLiteral("参数") + QStringLiteral("出错!"));
+}
+
+void TTdeCon::setActive(bool value) {
+    savedServiceName_ = serviceName_;
+    active_ = value;
+    if (paramTypes_.empty()) return;
+    active_ = true;
+    if (connected_) {
+        showBusy();
+        CallService();
+        restoreCursor();
+    }
+}
+
+void TTdeCon::CallService() {
+    ensureBuffers();
+    fml::Buffer* out = reply_.get();
+    long len = 819200;
+    lastCall_ = atmi::tpcall(serviceName_.toUtf8().constData(), request_.get(), 0, &out, &len, 0);
+    const int callError = lastCall_ == -1 ? atmi::gettperrno() : 0;
+    retTxdMsg_.clear();
+    readReturn();
+    if (lastCall_ != -1) {
+        FetchRows();
+        return;
+    }
+    if (retTxdMsg_.isEmpty()) {
+        ui::dialogs().input(nullptr, QString(), QString(), QString::number(callError));
+        retTxdMsg_ = QStringLiteral("呼叫服务失败!");
+        WriteLog(retTxdMsg_);
+    }
+    active_ = false;
+}
+
+void TTdeCon::Next() {
+    showBusy();
+    // At (or, after a walk of an empty result, past) the last row held.
+    if (cur_ >= rowCount_) {
+        eof_ = true;
+        restoreCursor();
+    } else {
+        ++cur_;
+    }
+}
+
+QString TTdeCon::FieldByName(const QString& name) const {
+    const QString wanted = name.toUpper();
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i].toUpper() == wanted) return cell(cur_ - 1, static_cast<int>(i));
+    throw Error(name + QStringLiteral("不存在!"));
+}
+
+QString TTdeCon::FieldByIndex(int index) {
+    if (index > static_cast<int>(names_.size()) - 1) {
+        eof_ = true;
+        return {};
+    }
+    return cell(cur_ - 1, index);
+}
+
+void TTdeCon::WriteLog(const QString& text) const {
+    if (!logFlag_) return;
+    AppendLogLine(logAddress_, serviceName_, text);
+}
+
+void TTdeCon::Close() {
+    if (!retTxdMsg_.isEmpty()) {
+        paramTypes_.clear();
+        names_.clear();
+        values_.clear();
+        lengths_.clear();
+        rows_.clear();
+        rowCount_ = 0;
+        width_ = 0;
+        active_ = false;
+        bof_ = true;
+        eof_ = true;
+        retTxdMsg_.clear();
+    }
+    request_.reset();
+    reply_.reset();
+}
+
+void TTdeCon::Disconnect() {
+    atmi::tpterm();
+    connected_ = false;
+    paramTypes_.clear();
+    names_.clear();
+    values_.clear();
+    lengths_.clear();
+    rows_.clear();
+    rowCount_ = 0;
+    width_ = 0;
+}
+
+}  // namespace TGloble
