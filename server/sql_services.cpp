@@ -49,7 +49,6 @@ ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& 
     const dialect::Translation t = dialect::translate(oracleSql);
     if (!t.error.empty()) return ServiceOutcome::failure(t.error);
     if (t.statements.empty()) return ServiceOutcome::failure("empty statement");
-    std::string value;
     bool described = false;
     for (std::size_t s = 0; s < t.statements.size(); ++s) {
         const std::string& text = t.statements[s];
@@ -66,15 +65,19 @@ ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& 
                 while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
                 return p == end;
             }();
+            // Values are gathered column by column and handed to the reply whole.
             std::vector<std::size_t> widths(static_cast<std::size_t>(cols), 0);
+            std::vector<std::string> data(static_cast<std::size_t>(cols));
+            std::vector<std::vector<std::uint32_t>> ends(static_cast<std::size_t>(cols));
             int rc;
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
                 if (!last) continue;
                 for (int c = 0; c < cols; ++c) {
-                    value.clear();
-                    dialect::appendValueText(stmt, c, value);
-                    widths[std::size_t(c)] = std::max(widths[std::size_t(c)], value.size());
-                    reply.addUnbounded(fml::FIELD(c + 1), value);
+                    std::string& d = data[std::size_t(c)];
+                    const std::size_t before = d.size();
+                    dialect::appendValueText(stmt, c, d);
+                    widths[std::size_t(c)] = std::max(widths[std::size_t(c)], d.size() - before);
+                    ends[std::size_t(c)].push_back(static_cast<std::uint32_t>(d.size()));
                 }
             }
             if (rc != SQLITE_DONE) {
@@ -82,6 +85,8 @@ ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& 
                 sqlite3_finalize(stmt);
                 return ServiceOutcome::failure(msg);
             }
+            for (int c = 0; c < cols; ++c)
+                reply.appendOccurrences(fml::FIELD(c + 1), std::move(data[std::size_t(c)]), std::move(ends[std::size_t(c)]));
             if (last && columnList) {
                 reply.addUnbounded(fml::COLCOUNT, std::to_string(cols));
                 for (int c = 0; c < cols; ++c) {

@@ -1,9 +1,13 @@
-// Business services of the reference server. Each screen issue adds the services its
-// screens call; docs/services.md describes them.
+// Business services of the reference server. Each screen's services are registered here;
+// docs/services.md describes them.
 #include "registry.h"
+#include "services.h"
 
 namespace server {
 
-void registerBusinessServices(ServiceRegistry&) {}
+void registerBusinessServices(ServiceRegistry& r) {
+    registerInvoiceServices(r);
+    registerDiagnosticServices(r);
+}
 
 }  // namespace server

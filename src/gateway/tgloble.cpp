@@ -194,91 +194,64 @@ int TTdeCon::SendSql() {
     return 1;
 }
 
-void TTdeCon::resizeRows(int rows) {
-    if (rows <= rowCount_) return;
-    rowCount_ = rows;
-    rows_.resize(std::size_t(rowCount_) * std::size_t(width_));
-}
-
-void TTdeCon::setCell(int row, int column, QString value) {
-    resizeRows(row + 1);
-    rows_[std::size_t(row) * std::size_t(width_) + std::size_t(column)] = std::move(value);
-}
-
 QString TTdeCon::cell(int row, int column) const {
-    if (row < 0 || row >= rowCount_ || column < 0 || column >= width_) return {};
-    return rows_[std::size_t(row) * std::size_t(width_) + std::size_t(column)];
+    if (!result_ || row < 0 || row >= rowCount_ || column < 0 || column >= static_cast<int>(columnField_.size()))
+        return {};
+    const fml::FLDID32 id = columnField_[std::size_t(column)];
+    if (id == 0) return {};
+    const auto v = result_->get(id, row);
+    return v ? trimmedText(*v) : QString();
 }
 
 int TTdeCon::FetchRows() {
     const bool isSql = !sql_.isEmpty();
-    int count = 0;
-    if (isSql) {
-        count = static_cast<int>(names_.size());
-    } else {
-        for (const QString& n : names_)
-            if (startsWithField(n)) ++count;
-    }
-    fieldCount_ = count;
+    // The columns: the SQL reply's, or the FIELD parameters in AddParam order.
+    std::vector<int> fieldParams;
+    if (!isSql)
+        for (int i = 0; i < static_cast<int>(names_.size()); ++i)
+            if (startsWithField(names_[std::size_t(i)])) fieldParams.push_back(i);
+    fieldCount_ = isSql ? static_cast<int>(names_.size()) : static_cast<int>(fieldParams.size());
     eof_ = true;
     bof_ = true;
     // A second request on the same object reuses the table: it is sized afresh here.
-    width_ = count;
+    columnField_.assign(std::size_t(fieldCount_), 0);
     rowCount_ = 0;
-    rows_.clear();
+    result_ = std::move(reply_);
 
     if (isSql) {
         if (fieldCount_ == 0) {
             recordCount_ = -1;
             return 0;
         }
-        const fml::FLDID32 last = fml::FIELD(fieldCount_);
-        const int rows = reply_->occurrences(last);
-        rows_.reserve(std::size_t(rows) * std::size_t(width_));
-        int passes = 0;
-        for (int r = 0;; ++r) {
-            bool lastRead = false;
-            for (int c = 0; c < fieldCount_; ++c) {
-                eof_ = false;
-                bof_ = false;
-                const auto v = reply_->get(fml::FIELD(c + 1), r);
-                if (v) setCell(r, c, trimmedText(*v));
-                lastRead = v.has_value();
-            }
-            ++passes;
-            active_ = true;
-            cur_ = 1;
-            if (!lastRead) break;
-        }
-        recordCount_ = passes - 1;
+        for (int c = 0; c < fieldCount_; ++c) columnField_[std::size_t(c)] = fml::FIELD(c + 1);
+        eof_ = false;
+        bof_ = false;
+        // A row exists as long as its last column is present.
+        rowCount_ = result_->occurrences(fml::FIELD(fieldCount_));
+        recordCount_ = rowCount_;
+        active_ = true;
+        cur_ = 1;
         return 0;
     }
 
-    // Named call: each output parameter is present once per row.
-    std::vector<int> fieldParams;
-    for (int i = 0; i < static_cast<int>(names_.size()); ++i)
-        if (startsWithField(names_[std::size_t(i)])) fieldParams.push_back(i);
-    int limit = 1, read = 0, outputs = 0;
-    for (int i : fieldParams)
-        if (paramTypes_[std::size_t(i)] == ptOutput) ++outputs;
-    for (int j = 0; j < limit; ++j) {
-        for (int k = 0; k < static_cast<int>(fieldParams.size()); ++k) {
-            const int p = fieldParams[std::size_t(k)];
-            eof_ = false;
-            bof_ = false;
-            const fml::FLDID32 id = FieldIdOf(names_[std::size_t(p)]);
-            limit = std::max(limit, static_cast<int>(reply_->occurrences(id)));
-            const auto v = reply_->get(id, j);
-            if (v && paramTypes_[std::size_t(p)] == ptOutput) {
-                ++read;
-                setCell(j, k, trimmedText(*v));
-            }
-        }
+    // Named call: each output parameter is present once per row; inputs may be echoed.
+    int read = 0, outputs = 0;
+    for (int k = 0; k < fieldCount_; ++k) {
+        const int p = fieldParams[std::size_t(k)];
+        eof_ = false;
+        bof_ = false;
+        if (paramTypes_[std::size_t(p)] != ptOutput) continue;
+        ++outputs;
+        const fml::FLDID32 id = FieldIdOf(names_[std::size_t(p)]);
+        const int n = result_->occurrences(id);
+        columnField_[std::size_t(k)] = id;
+        read += n;
+        rowCount_ = std::max(rowCount_, n);
     }
     if (read > 0) {
         active_ = true;
         cur_ = 1;
-        recordCount_ = outputs > 0 ? std::max(1, read / outputs) : read;
+        recordCount_ = std::max(1, read / outputs);
     }
     return 0;
 }
@@ -359,9 +332,8 @@ void TTdeCon::Next() {
 }
 
 QString TTdeCon::FieldByName(const QString& name) const {
-    const QString wanted = name.toUpper();
     for (std::size_t i = 0; i < names_.size(); ++i)
-        if (names_[i].toUpper() == wanted) return cell(cur_ - 1, static_cast<int>(i));
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return cell(cur_ - 1, static_cast<int>(i));
     throw Error(name + QStringLiteral("不存在!"));
 }
 
@@ -378,15 +350,19 @@ void TTdeCon::WriteLog(const QString& text) const {
     AppendLogLine(logAddress_, serviceName_, text);
 }
 
+void TTdeCon::clearArrays() {
+    paramTypes_.clear();
+    names_.clear();
+    values_.clear();
+    lengths_.clear();
+    result_.reset();
+    columnField_.clear();
+    rowCount_ = 0;
+}
+
 void TTdeCon::Close() {
     if (!retTxdMsg_.isEmpty()) {
-        paramTypes_.clear();
-        names_.clear();
-        values_.clear();
-        lengths_.clear();
-        rows_.clear();
-        rowCount_ = 0;
-        width_ = 0;
+        clearArrays();
         active_ = false;
         bof_ = true;
         eof_ = true;
@@ -399,13 +375,7 @@ void TTdeCon::Close() {
 void TTdeCon::Disconnect() {
     atmi::tpterm();
     connected_ = false;
-    paramTypes_.clear();
-    names_.clear();
-    values_.clear();
-    lengths_.clear();
-    rows_.clear();
-    rowCount_ = 0;
-    width_ = 0;
+    clearArrays();
 }
 
 }  // namespace TGloble

@@ -100,8 +100,6 @@ private:
     void ensureBuffers();
     void readReturn();  // RETCODE / RETMSG of the reply into RetTxdCode / RetTxdMsg, logged
     QString cell(int row, int column) const;
-    void setCell(int row, int column, QString value);
-    void resizeRows(int rows);
     void showBusy();
     void restoreCursor();
 
@@ -111,15 +109,18 @@ private:
     int cur_ = 0, retTxdCode_ = 0, recordCount_ = 0, fieldCount_ = 0;
     bool connected_ = false, autoConnect_ = true;
 
-    // The five parallel arrays: parameter types, names (or column names), values,
-    // column lengths, and the rows (row-major, width_ columns each).
+    // The parallel arrays: parameter types, names (or column names), values, column
+    // lengths. The rows stay in the reply they came in (result_): column c of row r is
+    // occurrence r of field columnField_[c] (0 for a column that holds nothing, such as an
+    // input parameter), trimmed and converted when read.
     std::vector<TParamType> paramTypes_;
     std::vector<QString> names_;
     std::vector<QString> values_;
     std::vector<int> lengths_;
-    std::vector<QString> rows_;
-    int width_ = 0;
+    std::unique_ptr<fml::Buffer> result_;
+    std::vector<fml::FLDID32> columnField_;
     int rowCount_ = 0;
+    void clearArrays();
 
     std::unique_ptr<fml::Buffer> request_;
     std::unique_ptr<fml::Buffer> reply_;

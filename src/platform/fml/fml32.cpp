@@ -129,6 +129,44 @@ bool Buffer::append(FLDID32 id, std::string_view value, bool bounded) {
     return true;
 }
 
+bool Buffer::appendOccurrences(FLDID32 id, std::string&& data, std::vector<std::uint32_t>&& ends) {
+    if (!validId(id)) {
+        setLastError(Error::BadField);
+        return false;
+    }
+    std::uint32_t prev = 0;
+    std::size_t need = 0;
+    for (std::uint32_t e : ends) {
+        if (e < prev || e > data.size()) {
+            setLastError(Error::Invalid);
+            return false;
+        }
+        need += occurrenceSize(e - prev);
+        prev = e;
+    }
+    if (ends.empty()) return true;
+    if (prev != data.size()) {
+        setLastError(Error::Invalid);
+        return false;
+    }
+    Field& f = findOrInsert(id);
+    if (f.ends.empty()) {
+        f.data = std::move(data);
+        f.ends = std::move(ends);
+    } else {
+        if (f.data.size() + data.size() > kMaxValue) {
+            setLastError(Error::NoSpace);
+            return false;
+        }
+        const auto base = static_cast<std::uint32_t>(f.data.size());
+        f.data += data;
+        f.ends.reserve(f.ends.size() + ends.size());
+        for (std::uint32_t e : ends) f.ends.push_back(base + e);
+    }
+    used_ += need;
+    return true;
+}
+
 bool Buffer::add(FLDID32 id, std::string_view value) { return append(id, value, true); }
 bool Buffer::addUnbounded(FLDID32 id, std::string_view value) { return append(id, value, false); }
 

@@ -83,6 +83,10 @@ public:
     // Appends without checking the allocated size (the sender's reply side, whose
     // receiver grows its buffer to fit).
     bool addUnbounded(FLDID32 id, std::string_view value);
+    // Appends many occurrences at once: values laid one after the other in data, ends[i]
+    // the end offset of value i (ascending). Unbounded, as addUnbounded. False for a bad
+    // identifier or inconsistent offsets; the buffer is then unchanged.
+    bool appendOccurrences(FLDID32 id, std::string&& data, std::vector<std::uint32_t>&& ends);
     // Changes an occurrence, adding it when it is the next one.
     bool change(FLDID32 id, FLDOCC32 occ, std::string_view value);
     // Occurrence occ of field id, or nullopt (lastError NoSuchOccurrence or BadField).

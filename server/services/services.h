@@ -1,0 +1,68 @@
+// Shared pieces of the business services.
+#pragma once
+
+#include "registry.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace server {
+
+// A prepared statement with text parameters, finalized on destruction.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) error_ = sqlite3_errmsg(db);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, const std::string& value) {
+        // Empty text is stored as NULL, as the back end does.
+        if (stmt_) {
+            if (value.empty())
+                sqlite3_bind_null(stmt_, index);
+            else
+                sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        }
+        return *this;
+    }
+    // Runs to completion; false with error() set on failure.
+    bool run() {
+        if (!stmt_) return false;
+        int rc;
+        while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(db_);
+        return rc == SQLITE_DONE;
+    }
+    // The first column of the first row as text ("" for NULL or no row).
+    bool scalar(std::string& out) {
+        if (!stmt_) return false;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            const auto* t = sqlite3_column_text(stmt_, 0);
+            out = t ? reinterpret_cast<const char*>(t) : "";
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            out.clear();
+            return true;
+        }
+        error_ = sqlite3_errmsg(db_);
+        return false;
+    }
+    const std::string& error() const { return error_; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::string error_;
+};
+
+void registerInvoiceServices(ServiceRegistry& r);
+void registerDiagnosticServices(ServiceRegistry& r);
+
+}  // namespace server
