@@ -310,7 +310,7 @@ TEST_F(TuxCallsTest, ServerKilledBetweenCallAndCommitLeavesNothing) {
     atmi::Client c;
     ASSERT_EQ(c.open(again.address().toStdString()), 0);
     fml::Buffer req(4096), rep(512);
-    req.add(fml::SQLTEXT, "select (select count(*) from tbm_bill_print) + (select count(*) from tsm_diagnostic_log)");
+    req.add(fml::SQLTEXT, "select (select count(*) from tbm_bill_print) + (select count(*) from tsm_diagnostic_log) from dual");
     ASSERT_EQ(c.call("MPubService", req, rep, 0), 0);
     EXPECT_EQ(std::string(*rep.get(fml::FIELD(1), 0)), "0");
 }

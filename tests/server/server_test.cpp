@@ -118,7 +118,7 @@ TEST_F(ServerTest, FailuresComeBackAsErrorNumbersWithTheDatabaseMessage) {
     EXPECT_EQ(client.call("MNO_SUCH_SVC", fml::Buffer(64), reply, 0), atmi::TPENOENT);
     EXPECT_EQ(client.call("MPubService", fml::Buffer(64), reply, 0), atmi::TPESVCFAIL);
     // A failure does not end the connection.
-    EXPECT_EQ(sql(client, "select 1", reply), 0);
+    EXPECT_EQ(sql(client, "select 1 from dual", reply), 0);
 }
 
 TEST_F(ServerTest, TransactionCommitMakesBothCallsVisibleTogether) {
@@ -246,7 +246,7 @@ TEST_F(ServerTest, AMalformedFrameClosesOnlyThatConnection) {
         EXPECT_TRUE(s == wire::IoStatus::Closed || s == wire::IoStatus::Error) << wire::ioStatusText(s);
         ::close(fd);
     }
-    EXPECT_EQ(sql(client, "select 1", reply), 0);
+    EXPECT_EQ(sql(client, "select 1 from dual", reply), 0);
 }
 
 TEST_F(ServerTest, CallsBeforeJoiningAreRefused) {
@@ -271,7 +271,7 @@ TEST_F(ServerTest, CallsBeforeJoiningAreRefused) {
 TEST_F(ServerTest, AStoppedServerGivesATransportErrorNotAHang) {
     server.stop();
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(sql(client, "select 1", reply), atmi::TPESYSTEM);
+    EXPECT_EQ(sql(client, "select 1 from dual", reply), atmi::TPESYSTEM);
     EXPECT_FALSE(client.isOpen());
     EXPECT_NE(client.open(server.address(), 2), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);

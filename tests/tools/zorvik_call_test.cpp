@@ -49,7 +49,7 @@ protected:
 
 TEST_F(ZorvikCallTest, SendsEachRequestAndPrintsEachReply) {
     const CallResult r = run("", "SRVCNM\tMPubService\nSQLTEXT\tselect name, qty from pair where name = 'b'\n\n"
-                          "SRVCNM\tMExecSqlDB\nSQLEXEC\tselect 'tab\\there' x\n");
+                          "SRVCNM\tMExecSqlDB\nSQLEXEC\tselect 'tab\\there' x from dual\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "RETCODE\t0\nRETMSG\t\nCOLCOUNT\t2\nCOLNAME\tNAME\nCOLNAME\tQTY\nCOLLEN\t1\nCOLLEN\t3\n"
@@ -90,7 +90,7 @@ TEST_F(ZorvikCallTest, FailuresExitNonZeroWithTheTransportText) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("SRVCNM"), std::string::npos) << r.err;
     server.stop();
-    r = run("--sql \"select 1\"");
+    r = run("--sql \"select 1 from dual\"");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("TPESYSTEM"), std::string::npos) << r.err;
 }

@@ -138,6 +138,7 @@ void Workbook::checkRange(const CellRange& r) const {
 void Workbook::setLastRow(int row) {
     if (row < 0 || row > MaxRows) throw WorkbookError(outOfRange(row, 1));
     if (row < int(rows_.size())) rows_.resize(size_t(row));
+    merged_.removeIf([row](const CellRange& m) { return m.row2 > row; });
     lastRow_ = row;
     touch();
 }
@@ -146,6 +147,7 @@ void Workbook::setLastCol(int col) {
     if (col < 0 || col > MaxCols) throw WorkbookError(outOfRange(1, col));
     for (Row& r : rows_)
         if (col < int(r.size())) r.resize(size_t(col));
+    merged_.removeIf([col](const CellRange& m) { return m.col2 > col; });
     lastCol_ = col;
     touch();
 }
@@ -428,7 +430,7 @@ void Workbook::sortRows(const CellRange& block, const QList<SortKey>& keys) {
     collator.setCaseSensitivity(Qt::CaseInsensitive);
 
     const int n = b.rows();
-    std::vector<int> order(size_t(n));
+    std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     auto compareCells = [&](const Cell* x, const Cell* y, bool ascending) -> int {
         const int rx = !x || x->type == CellType::Empty ? 2 : x->type == CellType::Number ? 0 : 1;
@@ -451,7 +453,7 @@ void Workbook::sortRows(const CellRange& block, const QList<SortKey>& keys) {
         return false;
     });
 
-    std::vector<std::vector<Cell>> moved(size_t(n));
+    std::vector<std::vector<Cell>> moved(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         for (int c = b.col1; c <= b.col2; ++c) {
             const Cell* p = cellPtr(b.row1 + order[size_t(i)], c);

@@ -5,11 +5,12 @@
 // (font, borders per side, alignment, word wrap, number format, fill). Row heights are in
 // twips (1/20 point), column widths in 1/256 of a character, as spreadsheet files keep them.
 // The sheet's extent is its last row and last column: writing beyond them moves them, setting
-// them smaller drops the cells outside. The limits are those of an Excel 97 sheet.
+// them smaller drops the cells (and merged ranges) outside. The limits are those of an Excel 97 sheet.
 #pragma once
 
 #include "printing.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>

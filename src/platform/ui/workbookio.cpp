@@ -135,6 +135,14 @@ QByteArray tabbedText(const Workbook& book, bool valuesOnly) {
     return out;
 }
 
+QStringList cellListing(const Workbook& book) {
+    QStringList lines;
+    for (int r = 1; r <= book.lastRow(); ++r)
+        for (int c = 1; c <= book.lastCol(); ++c)
+            if (!book.isEmpty(r, c)) lines << QStringLiteral("R%1C%2 %3").arg(r).arg(c).arg(book.text(r, c));
+    return lines;
+}
+
 QList<QStringList> parseTabbedText(const QByteArray& data) {
     const QString text = QString::fromUtf8(data);
     QList<QStringList> rows;

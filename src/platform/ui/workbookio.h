@@ -23,6 +23,8 @@ namespace ui {
 enum class FileType { TabbedText = 3, Excel5 = 4, TabbedTextValuesOnly = 5, Excel97 = 11, Native = 12 };
 
 QByteArray tabbedText(const Workbook& book, bool valuesOnly);
+// One line per non-empty cell in row order, "R<row>C<column> <shown text>" (the --replay dump).
+QStringList cellListing(const Workbook& book);
 // Splits tab-separated text as tabbedText writes it (quoted fields included) into rows of fields.
 QList<QStringList> parseTabbedText(const QByteArray& data);
 

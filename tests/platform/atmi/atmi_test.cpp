@@ -157,7 +157,7 @@ TEST_F(AtmiTest, AReplyThatTakesLongerThanTheBlockTimeIsATimeout) {
     // The connection was dropped rather than left out of step; joining again works.
     ASSERT_EQ(tpinit(nullptr), 1);
     fml::Buffer* q = tpalloc("FML32", nullptr, 1024);
-    Fadd32(q, fml::SQLTEXT, "select 1");
+    Fadd32(q, fml::SQLTEXT, "select 1 from dual");
     EXPECT_EQ(tpcall("MPubService", q, 0, &rep, &len, 0), 0);
     tpfree(q);
     tpfree(req);
