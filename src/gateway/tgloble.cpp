@@ -194,12 +194,17 @@ int TTdeCon::SendSql() {
     return 1;
 }
 
+void TTdeCon::locateColumns() {
+    columnSlot_.assign(columnField_.size(), std::string::npos);
+    for (std::size_t c = 0; c < columnField_.size(); ++c)
+        if (columnField_[c] != 0)
+            if (const auto slot = result_->slotOf(columnField_[c])) columnSlot_[c] = *slot;
+}
+
 QString TTdeCon::cell(int row, int column) const {
-    if (!result_ || row < 0 || row >= rowCount_ || column < 0 || column >= static_cast<int>(columnField_.size()))
+    if (!result_ || row < 0 || row >= rowCount_ || column < 0 || column >= static_cast<int>(columnSlot_.size()))
         return {};
-    const fml::FLDID32 id = columnField_[std::size_t(column)];
-    if (id == 0) return {};
-    const auto v = result_->get(id, row);
+    const auto v = result_->getAt(columnSlot_[std::size_t(column)], row);
     return v ? trimmedText(*v) : QString();
 }
 
@@ -231,6 +236,7 @@ int TTdeCon::FetchRows() {
         recordCount_ = rowCount_;
         active_ = true;
         cur_ = 1;
+        locateColumns();
         return 0;
     }
 
@@ -248,6 +254,7 @@ int TTdeCon::FetchRows() {
         read += n;
         rowCount_ = std::max(rowCount_, n);
     }
+    locateColumns();
     if (read > 0) {
         active_ = true;
         cur_ = 1;
@@ -357,6 +364,7 @@ void TTdeCon::clearArrays() {
     lengths_.clear();
     result_.reset();
     columnField_.clear();
+    columnSlot_.clear();
     rowCount_ = 0;
 }
 

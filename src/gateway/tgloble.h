@@ -119,6 +119,8 @@ private:
     std::vector<int> lengths_;
     std::unique_ptr<fml::Buffer> result_;
     std::vector<fml::FLDID32> columnField_;
+    std::vector<std::size_t> columnSlot_;  // slot of each column's field in result_, or npos
+    void locateColumns();
     int rowCount_ = 0;
     void clearArrays();
 

@@ -212,6 +212,12 @@ std::optional<std::string_view> Buffer::get(FLDID32 id, FLDOCC32 occ) const {
     return f->at(std::size_t(occ));
 }
 
+std::optional<std::size_t> Buffer::slotOf(FLDID32 id) const {
+    const Field* f = find(id);
+    if (!f) return std::nullopt;
+    return static_cast<std::size_t>(f - fields_.data());
+}
+
 FLDOCC32 Buffer::occurrences(FLDID32 id) const {
     const Field* f = find(id);
     return f ? static_cast<FLDOCC32>(f->ends.size()) : 0;

@@ -91,6 +91,13 @@ public:
     bool change(FLDID32 id, FLDOCC32 occ, std::string_view value);
     // Occurrence occ of field id, or nullopt (lastError NoSuchOccurrence or BadField).
     std::optional<std::string_view> get(FLDID32 id, FLDOCC32 occ) const;
+    // Direct access for readers that walk many rows: the slot of a field (stable until a
+    // field is added or removed), and occurrence occ in a slot (nullopt past the end).
+    std::optional<std::size_t> slotOf(FLDID32 id) const;
+    std::optional<std::string_view> getAt(std::size_t slot, FLDOCC32 occ) const {
+        if (slot >= fields_.size() || occ < 0 || std::size_t(occ) >= fields_[slot].ends.size()) return std::nullopt;
+        return fields_[slot].at(std::size_t(occ));
+    }
     // Number of occurrences of the field (0 when absent).
     FLDOCC32 occurrences(FLDID32 id) const;
     // Deletes one occurrence; the later ones move down by one.
