@@ -1,6 +1,8 @@
 // zorvik-server: the reference application server.
 #include "log.h"
 #include "server.h"
+#include "staticexport.h"
+#include "store.h"
 
 #include "wire/io.h"
 
@@ -22,6 +24,8 @@ void usage() {
         "  --log-level LEVEL    error | warn | info | debug (default info)\n"
         "  --max-sessions N     most clients at once (default 256)\n"
         "  --list-services      print the services and exit\n"
+        "  --export-static FILE write the client's parameter table file (StaticData.bin) from the\n"
+        "                       database's tsm_para_value and exit\n"
         "  --help               this text\n";
 }
 
@@ -33,6 +37,7 @@ int main(int argc, char** argv) {
     options.store.path = "zorvik.db";
     options.store.schemaFile = server::defaultSchemaFile();
     bool listOnly = false;
+    std::string exportStatic;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -69,6 +74,8 @@ int main(int argc, char** argv) {
             server::setLogLevel(level);
         } else if (a == "--max-sessions") {
             options.maxSessions = static_cast<std::size_t>(std::stoul(value()));
+        } else if (a == "--export-static") {
+            exportStatic = value();
         } else if (a == "--list-services") {
             listOnly = true;
         } else if (a == "--help" || a == "-h") {
@@ -83,6 +90,22 @@ int main(int argc, char** argv) {
     if (listOnly) {
         const server::ServiceRegistry r = server::defaultRegistry();
         for (const std::string& name : r.names()) std::cout << name << "\t" << r.find(name)->summary << "\n";
+        return 0;
+    }
+
+    if (!exportStatic.empty()) {
+        // The database is prepared as for serving (created from the schema when new, seeds
+        // loaded), then its parameter table is written out.
+        server::Store store(options.store);
+        std::string error;
+        std::unique_ptr<server::Db> db;
+        std::size_t rows = 0;
+        if (!store.prepare(error) || !(db = store.connect(error)) ||
+            !server::exportStaticData(db->handle(), exportStatic, error, &rows)) {
+            std::cerr << "zorvik-server: " << error << "\n";
+            return 1;
+        }
+        std::cout << "wrote " << rows << " parameter rows to " << exportStatic << std::endl;
         return 0;
     }
 

@@ -24,6 +24,7 @@ struct ServiceAddresses {
 // Further values of the configuration file.
 struct ConfigValues {
     QString oldSiteID, oldStaffID, AVIDIR, HELPDIR, operatename, machineid;
+    QString PdfDir;  // [PRINT] PdfDir: print to PDF files in this directory instead of a printer
 };
 
 LoginContext& login();

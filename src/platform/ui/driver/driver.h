@@ -47,7 +47,9 @@ public:
     void check(const QString& name, bool on);
     // Picks an entry: of a picker, a list's row, one of a group's radio buttons, a tab. An
     // integer chooses by index from 0; any other text chooses the entry with that text (for a
-    // picker also the visible name before its padding), a quoted text always by text.
+    // picker also the visible name before its padding), a quoted text always by text. Texts of
+    // tabs, radio buttons and menu entries may be given with or without their accelerator
+    // ("明细(&D)", "明细(D)" or "明细").
     void choose(const QString& name, const QString& indexOrText);
     void click(const QString& name);
     // The Enter key in the control.

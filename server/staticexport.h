@@ -1,0 +1,26 @@
+// The client's static parameter table file ("StaticData.bin") written from the parameter
+// table tsm_para_value: the active rows (state '1') as parameter id, code, name, ordered by
+// parameter id and the list order (seq, then code). The file format is the one the module
+// reads (src/gateway/staticdata.h, docs/module.md).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct StaticRow {
+    std::string paraId, code, name;
+};
+
+// The rows, in the order they go into the file. False with error filled on failure.
+bool readStaticRows(sqlite3* db, std::vector<StaticRow>& rows, std::string& error);
+// The file's bytes for the rows.
+std::string encodeStaticData(const std::vector<StaticRow>& rows);
+// Reads the rows and writes the file (replaced whole, never left half-written).
+bool exportStaticData(sqlite3* db, const std::string& file, std::string& error, std::size_t* rowCount = nullptr);
+
+}  // namespace server

@@ -1,0 +1,120 @@
+// zorvik-host --replay as a program: a copy of the host in a folder of its own with its
+// Config.ini, StaticData.bin and login profile, the real module and the real server.
+#include "entry_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QStringList out;
+    QString err;
+};
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = QString::fromStdString(testsupport::makeTempDir());
+        host = dir + "/zorvik-host";
+        ASSERT_TRUE(QFile::copy(ZORVIK_HOST_FILE, host));
+        QFile::setPermissions(host, QFile::permissions(host) | QFile::ExeOwner);
+        entrytest::writeFile(dir + "/Config.ini", entrytest::configFor(server));
+        entrytest::exportStaticData(server, dir + "/StaticData.bin");
+        entrytest::writeFile(dir + "/login.ini", "# the operator\nStaffId=010001\nStaffName=王晓梅\ncityid=01\n\n");
+    }
+
+    Result replay(const QByteArray& script) {
+        entrytest::writeFile(dir + "/session.replay", script);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QDir::tempPath());
+        p.start(host, {"--login", dir + "/login.ini", "--module", ZORVIK_MODULE_FILE, "--replay", dir + "/session.replay"});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        Result r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    testsupport::TestServer server{entrytest::paramsOptions()};
+    QString dir, host;
+};
+
+TEST_F(ReplayTest, OpensSeveralCodesAndPrintsTheTranscript) {
+    const Result r = replay(R"(# several functions of the module
+open 20305
+dump LabelNotAvailable
+open 2040224
+login cityid=03
+open 2040224
+open 20308
+open 20306
+open abc
+open 20319
+click BitBtnclose
+dump LabelCaption
+close
+dump LabelCaption
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList want = {
+        R"(SCREEN TFrmTollExcept "营业收费" align=client height=Height)",
+        R"(DUMP LabelNotAvailable "此功能暂未开放（功能号 20305，TFrmTollExcept）。")",
+        R"(SCREEN TFrmGameOrdTJ "竞赛定单详情列表" align=top height=Height)",
+        R"(SCREEN TFrmGameOrdTongjiNew "竞赛定单详情列表" align=client height=Height)",
+        R"(SCREEN TfrmprintOncebill "发票打印窗口" align=client height=Height)",
+        "SCREEN none",
+        "ERROR 'abc' is not a valid integer value",
+        R"(SCREEN TfrmYkhl97 "97收费科目与现费统计科目对应配置" align=top height=ClientHeight)",
+        R"(DUMP LabelCaption "发票打印窗口")",
+        R"(DUMP LabelCaption "竞赛定单详情列表")",
+    };
+    EXPECT_EQ(r.out.join("\n").toStdString(), want.join("\n").toStdString());
+    // The plain configuration stays when there is no scrambled copy; the log goes beside it.
+    EXPECT_TRUE(QFile::exists(dir + "/Config.ini"));
+    EXPECT_FALSE(QFile::exists(dir + "/Config.exe"));
+}
+
+TEST_F(ReplayTest, AnUnknownControlStopsWithAnError) {
+    const Result r = replay("open 20305\nclick BitBtnquery\nopen 20302\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.join("\n").toStdString(), R"(SCREEN TFrmTollExcept "营业收费" align=client height=Height)");
+    EXPECT_TRUE(r.err.contains("line 2: no control \"BitBtnquery\" on TFrmTollExcept")) << r.err.toStdString();
+}
+
+TEST_F(ReplayTest, AMissingParameterTableIsAnErrorOfShowForm) {
+    QFile::remove(dir + "/StaticData.bin");
+    const Result r = replay("open 20305\nopen 20302\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.out.size(), 2);
+    for (const QString& line : r.out) {
+        EXPECT_TRUE(line.startsWith("ERROR Cannot open the parameter table")) << line.toStdString();
+        EXPECT_TRUE(line.contains(dir + "/StaticData.bin")) << line.toStdString();
+    }
+}
+
+TEST_F(ReplayTest, AMissingScriptOrModuleIsReported) {
+    QProcess p;
+    p.start(host, {"--replay", dir + "/nothing.replay"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("nothing.replay"));
+    entrytest::writeFile(dir + "/s.replay", "open 20305\n");
+    p.start(host, {"--module", dir + "/libnothing.so", "--replay", dir + "/s.replay"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("libnothing.so"));
+}
+
+}  // namespace
