@@ -48,7 +48,7 @@ std::string sqlField(const fml::Buffer& request, fml::FLDID32 id) {
 ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList) {
     const dialect::Translation t = dialect::translate(oracleSql);
     if (!t.error.empty()) return ServiceOutcome::failure(t.error);
-    if (t.statements.empty()) return ServiceOutcome::failure("empty statement");
+    // A block with nothing to do (COMMIT, "begin null; end;") succeeds without a statement.
     bool described = false;
     for (std::size_t s = 0; s < t.statements.size(); ++s) {
         const std::string& text = t.statements[s];

@@ -1,24 +1,54 @@
 #include "dialect.h"
 
-#include <cctype>
-#include <cmath>
-#include <cstdio>
+#include "ast.h"
+#include "functions.h"
+#include "lexer.h"
+#include "values.h"
+
 #include <cstring>
+#include <exception>
 
 namespace dialect {
 
+namespace detail {
+void setFixedNow(std::string_view text);
+}
+
 Translation translate(std::string_view oracleSql) {
     Translation t;
-    t.statements.emplace_back(oracleSql);
+    std::vector<detail::Token> tokens;
+    if (!detail::tokenize(oracleSql, tokens, t.error)) return t;
+    try {
+        detail::Arena arena;
+        const std::vector<detail::Statement*> statements = detail::parseRequest(oracleSql, tokens, arena);
+        for (detail::Statement* s : statements) {
+            if (s->k == detail::Statement::K::Nothing) continue;
+            t.statements.push_back(detail::printStatement(oracleSql, tokens, s));
+        }
+    } catch (const detail::SqlError& e) {
+        t.statements.clear();
+        t.error = e.message;
+    } catch (const std::exception& e) {
+        t.statements.clear();
+        t.error = std::string("ORA-00600: internal error in the SQL dialect: ") + e.what();
+    }
     return t;
 }
 
-void install(sqlite3*) {}
+void install(sqlite3* db) {
+    detail::registerFunctions(db);
+    detail::registerServerFunctions(db);
+    // Oracle's LIKE tells upper from lower case.
+    sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+}
 
 std::string columnName(sqlite3_stmt* stmt, int column) {
     const char* n = sqlite3_column_name(stmt, column);
     std::string s = n ? n : "";
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // Translated statements label every expression as Oracle would; only the columns of
+    // "*" keep the schema's lower-case names, which Oracle reports in upper case.
+    const char* origin = sqlite3_column_origin_name(stmt, column);
+    if (origin && std::strcmp(origin, s.c_str()) == 0) s = detail::upper(s);
     return s;
 }
 
@@ -26,10 +56,15 @@ void appendValueText(sqlite3_stmt* stmt, int column, std::string& out) {
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_NULL: return;
     case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(stmt, column)); return;
-    case SQLITE_FLOAT: {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(stmt, column));
-        out += buf;
+    case SQLITE_FLOAT: out += detail::oracleText(sqlite3_column_double(stmt, column)); return;
+    case SQLITE_BLOB: {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
+        const int n = sqlite3_column_bytes(stmt, column);
+        for (int i = 0; i < n; ++i) {
+            out.push_back(hex[p[i] >> 4]);
+            out.push_back(hex[p[i] & 15]);
+        }
         return;
     }
     default: {
@@ -38,5 +73,7 @@ void appendValueText(sqlite3_stmt* stmt, int column, std::string& out) {
     }
     }
 }
+
+void fixSysdate(std::string_view dateTime) { detail::setFixedNow(dateTime); }
 
 }  // namespace dialect

@@ -12,7 +12,8 @@ namespace dialect {
 
 struct Translation {
     // SQLite statements to run in order (an anonymous block gives several). For a query
-    // the last statement returns the rows.
+    // the last statement returns the rows. Empty, without error, for statements that have
+    // nothing to do here (COMMIT, ROLLBACK: the server owns the transactions).
     std::vector<std::string> statements;
     // Non-empty when the text cannot be translated; it is then the service's error message.
     std::string error;
@@ -29,7 +30,13 @@ void install(sqlite3* db);
 std::string columnName(sqlite3_stmt* stmt, int column);
 
 // Appends the text Oracle would give for the value of result column i of the current row:
-// NULL as empty text, numbers in their shortest decimal form.
+// NULL as empty text, numbers as Oracle converts NUMBER to text (12.5 -> "12.5", 100 -> "100",
+// 0.5 -> ".5"; doubles rounded to 15 significant digits, so 0.1 + 0.2 gives ".3"), dates and
+// other text as stored.
 void appendValueText(sqlite3_stmt* stmt, int column, std::string& out);
+
+// Fixes SYSDATE (and the defaults of TO_DATE) at 'YYYY-MM-DD HH:MM:SS' for the whole process,
+// for tests and demonstrations; an empty text goes back to the local clock.
+void fixSysdate(std::string_view dateTime);
 
 }  // namespace dialect

@@ -1,0 +1,1 @@
+select distinct ask_id,ework_id,action_type_id , product_id,pay_status,pay_method,initial_type_id, protocol_id ,complete_flag,addr,pack_id,sub_oper_id,old_product_id,user_name, site_id, sel_num  from tbm_oper_list where state = '1'  and to_char(action_type_id) = '5' and product_id = '30' and to_char(old_product_id) = '1'

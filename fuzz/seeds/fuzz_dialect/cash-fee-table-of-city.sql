@@ -1,0 +1,1 @@
+select sn,km,cash from wtd_xf_tj_01

@@ -1,0 +1,1 @@
+select confer_id from tbm_intell_reso where ework_id= '012612000003' and state='1'

@@ -1,0 +1,1 @@
+select prot_file_no from tpm_newport where to_char(prot_id) = '7002'

@@ -1,0 +1,1 @@
+select favour_name from tpm_favour_action where favour_id =(select distinct favour_id from tbm_user_favour where ework_id= '012612000003' and FAVOUR_ID='56') and object_id='01000001' 

@@ -1,0 +1,1 @@
+select to_char(action_type_id) no, action_type_name from tpm_action_type order by action_type_id

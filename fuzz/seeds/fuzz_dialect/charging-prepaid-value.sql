@@ -1,0 +1,1 @@
+SELECT pay_value * use_months  FROM tbm_user_favour WHERE pay_idea_type = '04'   AND action_flag='1'   AND pay_value IS NOT NULL   AND ework_id='012612000009'

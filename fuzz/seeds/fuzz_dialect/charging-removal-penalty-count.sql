@@ -1,0 +1,1 @@
+select count(*) from TBM_BREAK_CASH A, TCM_USER B WHERE B.EWORK_ID='012612000014' AND A.USER_ID=B.USER_ID AND b.action_type_id in (2,29,31)

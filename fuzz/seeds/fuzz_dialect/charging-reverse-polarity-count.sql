@@ -1,0 +1,1 @@
+select count(*) no  from  TBM_newfun_RESO  where newfunc_id ='9029' and  ework_id='012612000015'   and state='1'

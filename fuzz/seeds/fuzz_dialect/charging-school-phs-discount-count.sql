@@ -1,0 +1,1 @@
+select count(*)   FROM tbm_user_favour  WHERE init_pay_flag='6' AND pay_idea_id IN ('420','423') AND project_id='4'   AND action_flag='1'   AND ework_id='012612000009'

@@ -1,0 +1,1 @@
+ SELECT value_id,value FROM tsm_para_value  where para_id='806' ORDER BY value_id

@@ -1,0 +1,1 @@
+SELECT oper_type_id,oper_type_name FROM tpm_oper_type ORDER BY oper_type_id ASC

@@ -1,0 +1,1 @@
+select b.PORT_OBJNAME,a.PROT_FILE_NO,to_char(a.BEG_DATE,'yyyy-mm-dd'),to_char(a.END_DATE,'yyyy-mm-dd'),b.PROT_SIGNAME,b.PROT_SIGPHONE, b.IMP_CUSTNAME,b.IMP_CUSTPHONE,a.NOTE,a.PORT_CONTENT,a.FAVOUR_CONTENT,a.LIMIT_CONTENT,to_char(a.SEQ)  from tpm_newport a,tpm_portobj b where b.PROT_ID=a.prot_id and b.OBJECT_ID=a.OBJECT_ID and a.prot_id='7001' 

@@ -1,0 +1,1 @@
+select to_char(sysdate,'yyyy-mm-dd') from dual

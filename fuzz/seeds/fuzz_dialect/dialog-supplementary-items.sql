@@ -1,0 +1,1 @@
+select to_char(acct_item_type_id) no, acct_item_type_name from tpm_acct_item_type where substr(attrib,5,1)='1' order by acct_item_type_id

@@ -1,0 +1,1 @@
+ SELECT site_id,site_name FROM tsm_site_organ  where site_type_id='1' and site_id like '01%' ORDER BY site_id

@@ -1,0 +1,1 @@
+select staff_id, staff_name from tsm_staff where site_id='01000011' and statu='1'  union select distinct a.payee_id,b.staff_name FROM tbm_pay_info a, tsm_staff b WHERE a.pay_site_id = '01000011'  AND b.staff_id = a.payee_id 

@@ -1,0 +1,1 @@
+SELECT busi_pu_id,busi_pu_name FROM tvlwm_pu 

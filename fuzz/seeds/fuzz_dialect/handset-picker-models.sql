@@ -1,0 +1,1 @@
+ SELECT term_id,term_name FROM tbm_terminal  where term_type='01' and product_id = ' 0' and city_id = '01' ORDER BY term_id

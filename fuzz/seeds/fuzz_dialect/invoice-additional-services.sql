@@ -1,0 +1,1 @@
+select a.newfunc_id,a.action_flag,b.serv_name from tbm_newfun_info a,tpm_serv b  where a.ework_id='012612000001' and a.state='1' and a.newfunc_id = to_char(b.serv_id) and b.state='1' order by a.newfunc_id 

@@ -1,0 +1,1 @@
+select ask_id,ework_id,to_char(action_type_id) no,product_id,pay_status,pay_method,initial_type_id,addr,to_char(pack_id) no2,sub_oper_id,to_char(old_product_id) no4,user_name, site_id, sel_num  from tbm_oper_his where state = '1' and ask_id='0126120001'

@@ -1,0 +1,1 @@
+SELECT distinct a.pay_idea_name FROM tpm_pay a, tbm_user_favour b WHERE b.ework_id = '012612000003'   AND b.favour_id = 60   AND b.state = '1'   AND a.PAY_IDEA_ID = b.PAY_IDEA_ID

@@ -1,0 +1,1 @@
+select count(*) from tbm_oncebill_print where bill_number='FP00012001'

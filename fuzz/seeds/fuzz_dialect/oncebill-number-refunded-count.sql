@@ -1,0 +1,1 @@
+ select count(*) from tbm_oncebill_print a, tbm_extend_pay b where b.city_id ='03' and b.object_id='03000001'    and b.note_three ='73010002'  and b.state='1' and b.note_one=a.acct_item_type_id and b.note_three=a.num and a.object_id = b.object_id 

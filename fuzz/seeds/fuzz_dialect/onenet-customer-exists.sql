@@ -1,0 +1,1 @@
+select count(*) from jf_client where client_id='YWT0001'

@@ -1,0 +1,1 @@
+SELECT client_id, client_name, protocol_id, begin_date, end_date,  to_char(ask_date,'yyyy-mm-dd hh24:mi:ss') ask_date,  client_type,yh_type FROM jf_client  where client_type in ('Q','D','X','W') and rownum<1000  order by ask_date desc

@@ -1,0 +1,1 @@
+ SELECT branch_no,branch_name FROM trm_mdf_branch  where branch_type='1' and object_id='01000001' ORDER BY branch_no

@@ -1,0 +1,1 @@
+select a.group_no, a.num, a.branch_no, b.branch_name, a.switch_id from trm_dummy_widenet a, trm_mdf_branch b where a.branch_no='JF0101' and a.branch_no=b.branch_no

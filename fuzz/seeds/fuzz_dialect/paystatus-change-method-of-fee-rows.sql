@@ -1,0 +1,1 @@
+update tbm_pay_info set initial_type_id = '02' where ework_id='012612000001' and state='0' 

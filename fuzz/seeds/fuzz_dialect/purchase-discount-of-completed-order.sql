@@ -1,0 +1,1 @@
+SELECT a.user_id  from tcm_user a , tbm_Favour_reso b  WHERE num = '66010012' and a.city_id = '01' and a.state = '1' and a.finish_flag = '1'  and a.user_id = b.user_id  and b.state = '1' and b.init_pay_flag = '1' and  b.pay_idea_id= '1' 

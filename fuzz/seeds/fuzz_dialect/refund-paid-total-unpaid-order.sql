@@ -1,0 +1,1 @@
+select nvl(sum(pay_sub_cash),'0') from tbm_pay_info where ework_id='012612000001' and state='1'

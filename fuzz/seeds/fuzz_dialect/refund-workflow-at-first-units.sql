@@ -1,0 +1,1 @@
+select count(*) from twm_wf_currpu where wf_id=900003  and busi_pu_id in ('001','002')

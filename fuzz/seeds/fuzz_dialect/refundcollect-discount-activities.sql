@@ -1,0 +1,1 @@
+select distinct favour_rule_id, favour_rule_name from tpm_favour where exp_date>= sysdate order by favour_rule_id

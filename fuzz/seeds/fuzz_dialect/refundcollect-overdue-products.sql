@@ -1,0 +1,1 @@
+select distinct a.PRODUCT_ID no1,b.product_name no2 from tbm_return_rule a,tpm_product b where RETURN_TYPE_ID='1' and b.product_id=a.product_id

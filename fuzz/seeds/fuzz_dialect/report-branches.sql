@@ -1,0 +1,1 @@
+select site_id, site_name from tsm_site_organ where bureau_id like '01%' and site_type_id = '1'   order by site_id

@@ -1,0 +1,1 @@
+SELECT acct_item_type_id,acct_item_type_name FROM tpm_acct_item_type 

@@ -1,0 +1,1 @@
+ SELECT site_id,site_name FROM tsm_site_organ  where up_psite_id='01000001' and busi_pu_id='001' ORDER BY site_id
