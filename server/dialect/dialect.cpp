@@ -56,7 +56,11 @@ void appendValueText(sqlite3_stmt* stmt, int column, std::string& out) {
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_NULL: return;
     case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(stmt, column)); return;
-    case SQLITE_FLOAT: out += detail::oracleText(sqlite3_column_double(stmt, column)); return;
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(stmt, column);
+        if (!detail::appendCentsText(v, out)) out += detail::oracleText(v);
+        return;
+    }
     case SQLITE_BLOB: {
         static constexpr char hex[] = "0123456789ABCDEF";
         const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));

@@ -154,6 +154,34 @@ std::string oracleText(double v) {
 
 std::string oracleText(std::int64_t v) { return std::to_string(v); }
 
+bool appendCentsText(double v, std::string& out) {
+    const double scaled = v * 100.0;
+    if (!(std::fabs(scaled) < 1e15)) return false;  // also false for NaN
+    const double c = std::nearbyint(scaled);
+    // Within 3e-16 of whole cents (relative), the value rounded to 15 significant digits is
+    // exactly those cents: the multiplication adds at most 1.1e-16, and half a unit of the
+    // 15th digit is never below 5e-16 of the value.
+    if (std::fabs(scaled - c) > 3e-16 * std::fabs(scaled)) return false;
+    auto cents = static_cast<std::int64_t>(c);
+    if (cents == 0) {
+        out.push_back('0');
+        return true;
+    }
+    if (cents < 0) {
+        out.push_back('-');
+        cents = -cents;
+    }
+    const std::int64_t whole = cents / 100;
+    const int frac = static_cast<int>(cents % 100);
+    if (whole != 0) out += std::to_string(whole);
+    if (frac != 0) {
+        out.push_back('.');
+        out.push_back(static_cast<char>('0' + frac / 10));
+        if (frac % 10 != 0) out.push_back(static_cast<char>('0' + frac % 10));
+    }
+    return true;
+}
+
 Decimal roundDecimal(const Decimal& d, int places) {
     if (d.isZero()) return d;
     const long cut = static_cast<long>(d.point) + places;

@@ -35,6 +35,10 @@ std::optional<Decimal> parseDecimal(std::string_view text);
 // Oracle's number-to-text conversion: 12.5 -> "12.5", 0.5 -> ".5", -0.5 -> "-.5", 100 -> "100".
 std::string oracleText(const Decimal& d);
 std::string oracleText(double v);
+// The same text, appended, for the common case of a value with at most two decimals (an
+// amount): computed from whole cents without building a Decimal. False, appending nothing,
+// when the value is not within rounding distance of whole cents; oracleText then applies.
+bool appendCentsText(double v, std::string& out);
 std::string oracleText(std::int64_t v);
 
 // Rounds (half away from zero) or truncates to `places` decimals (negative: left of the point).

@@ -1,10 +1,12 @@
 // The Oracle dialect against a real in-memory SQLite database: Oracle statements in,
 // Oracle's answers out.
 #include "dialect/dialect.h"
+#include "dialect/values.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iomanip>
 #include <random>
 #include <sstream>
 #include <string>
@@ -384,3 +386,34 @@ TEST_F(ServerFunctions, AnswerFromTheFrontOfficeTables) {
 }
 
 }  // namespace
+
+// Amount texts take a shortcut through whole cents; it must always agree with the general
+// number-to-text conversion, and step aside for values that are not whole cents.
+TEST(AmountText, CentsShortcutAgreesWithTheGeneralConversion) {
+    using dialect::detail::appendCentsText;
+    using dialect::detail::oracleText;
+    for (double v : {0.0, 0.5, -0.5, 0.05, 12.5, 100.0, 0.1 + 0.2, 1234567890123.45, -0.01, 0.07 * 3, 99.99}) {
+        std::string s;
+        ASSERT_TRUE(appendCentsText(v, s)) << v;
+        EXPECT_EQ(s, oracleText(v)) << v;
+    }
+    for (double v : {0.125, 1.0 / 3.0, 1e-7, 123456789012345.6, 1e300}) {
+        std::string s;
+        EXPECT_FALSE(appendCentsText(v, s)) << v;
+        EXPECT_TRUE(s.empty());
+    }
+    std::mt19937_64 rng(42);
+    std::uniform_int_distribution<std::int64_t> cents(-100000000000, 100000000000);
+    std::uniform_real_distribution<double> any(-1e6, 1e6);
+    for (int i = 0; i < 200000; ++i) {
+        // Amounts as a program computes them: cents divided, sums and products of a few.
+        const double a = static_cast<double>(cents(rng)) / 100.0;
+        const double b = static_cast<double>(cents(rng) % 100000) / 100.0;
+        for (double v : {a, a + b, a - b, b * 3, any(rng)}) {
+            std::string s;
+            if (appendCentsText(v, s)) {
+                ASSERT_EQ(s, oracleText(v)) << std::setprecision(17) << v;
+            }
+        }
+    }
+}
