@@ -15,12 +15,18 @@ class Reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+        // With repetitions the median is compared; otherwise the single run.
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians_[r.run_name.str()] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration)
                 times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (const auto& [name, t] : medians_) times_[name] = t;
         std::printf("\nratios against the baselines of this run (lower is better):\n");
         for (const auto& [name, t] : times_) {
             if (name.rfind("baseline:", 0) == 0) continue;
@@ -32,6 +38,7 @@ public:
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> medians_;
 };
 
 inline int run(int argc, char** argv) {
