@@ -19,21 +19,14 @@ testsupport::TestServer& server() {
         server::setLogLevel(server::LogLevel::Warn);
         testsupport::TestServer::Options o;
         o.schema = testsupport::sourcePath("tests/fixtures/transport_schema.sql");
+        o.fixtures = {testsupport::sourcePath("bench/big_table.sql")};
         return o;
     }());
-    static bool filled = [] {
-        sqlite3* h = nullptr;
-        sqlite3_open(s.dbPath().c_str(), &h);
-        sqlite3_exec(h,
-                     "begin; with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
-                     "insert into big select i, 'name ' || i, 'addr ' || i, '0101' || i, 'x', 'yy', 'zzz', "
-                     "'2026-12-01 10:00:00', 'note', 'code' || (i % 7), i * 0.01 from n; commit;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(h);
+    static bool inTempDir = [] {
         QDir::setCurrent(QString::fromStdString(testsupport::makeTempDir()));
         return true;
     }();
-    (void)filled;
+    (void)inTempDir;
     return s;
 }
 

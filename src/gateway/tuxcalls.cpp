@@ -228,23 +228,21 @@ bool CallNamedServiceInTrans(const QString& address, QWidget* owner, const QStri
 
 bool TuxAttach(const QString& address) { return putAddress(address) && atmi::tpinit(nullptr) == 1; }
 
-bool TuxAttachBegin(const QString& address) {
+namespace {
+
+bool attachBegin(const QString& address, unsigned long timeoutSeconds) {
     if (!TuxAttach(address)) return false;
-    if (atmi::tpbegin(45, 0) == -1) {
+    if (atmi::tpbegin(timeoutSeconds, 0) == -1) {
         atmi::tpterm();
         return false;
     }
     return true;
 }
 
-bool TuxAttachBegin30(const QString& address) {
-    if (!TuxAttach(address)) return false;
-    if (atmi::tpbegin(30, 0) == -1) {
-        atmi::tpterm();
-        return false;
-    }
-    return true;
-}
+}  // namespace
+
+bool TuxAttachBegin(const QString& address) { return attachBegin(address, 45); }
+bool TuxAttachBegin30(const QString& address) { return attachBegin(address, 30); }
 
 bool TuxAllocBuffers(long size) { return allocBuffers(size, true); }
 bool TuxAllocBuffersNoTran(long size) { return allocBuffers(size, false); }

@@ -281,7 +281,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"menu PopupMenu1 修改", "line 3: entry \"修改\" of menu \"PopupMenu1\" is disabled"},
                       ErrorCase{"menu PopupMenu1 打印", "line 3: menu \"PopupMenu1\" has no entry \"打印\""},
                       ErrorCase{"login cityid", "line 3: login needs NAME=VALUE, not \"cityid\""},
-                      ErrorCase{"click", "line 3: click needs a control name"}));
+                      ErrorCase{"click", "line 3: click needs a control name"}),
+    // Test names: the case's number and its command word, e.g. "3_click".
+    [](const ::testing::TestParamInfo<ErrorCase>& info) {
+        std::string word = info.param.line;
+        word = word.substr(0, word.find(' '));
+        return std::to_string(info.index) + "_" + word;
+    });
 
 TEST_F(DriverTest, CommandsNeedAnOpenScreen) {
     const Outcome r = run("open 1\nclose\ndump Edtro\n");

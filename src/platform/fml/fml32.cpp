@@ -263,7 +263,9 @@ std::vector<FLDID32> Buffer::fieldIds() const {
 }
 
 // Layout: "ZF32", u32 field count, then per field (ascending identifiers): u32 identifier,
-// u32 occurrence count, then per occurrence u32 length and the bytes. Little-endian.
+// u32 occurrence count, the u32 length of each occurrence, then the bytes of all occurrences
+// one after the other. Little-endian. A field's values travel as one block, so encoding and
+// decoding copy each field's bytes at once.
 std::size_t Buffer::encodedSize() const {
     std::size_t n = 8;
     for (const Field& f : fields_) n += 8 + 4 * f.ends.size() + f.data.size();
@@ -280,9 +282,9 @@ void Buffer::encodeTo(std::string& out) const {
         std::uint32_t begin = 0;
         for (std::uint32_t end : f.ends) {
             putU32(out, end - begin);
-            out.append(f.data, begin, end - begin);
             begin = end;
         }
+        out += f.data;
     }
 }
 
@@ -306,18 +308,25 @@ bool Buffer::decode(std::string_view bytes) {
             return false;
         }
         Field f{id, {}, {}};
-        f.ends.reserve(occ);
+        f.ends.resize(occ);
+        std::uint64_t total = 0;
         for (std::uint32_t k = 0; k < occ; ++k) {
             std::uint32_t len = 0;
-            std::string_view value;
-            if (!r.u32(len) || !r.bytes(len, value) || f.data.size() + len > kMaxValue) {
+            r.u32(len);  // cannot fail: occ lengths fit, checked above
+            total += len;
+            if (total > kMaxValue) {
                 setLastError(Error::Corrupt);
                 return false;
             }
-            f.data.append(value);
-            f.ends.push_back(static_cast<std::uint32_t>(f.data.size()));
+            f.ends[k] = static_cast<std::uint32_t>(total);
             used += occurrenceSize(len);
         }
+        std::string_view data;
+        if (!r.bytes(static_cast<std::size_t>(total), data)) {
+            setLastError(Error::Corrupt);
+            return false;
+        }
+        f.data.assign(data);
         fields.push_back(std::move(f));
     }
     if (r.remaining() != 0) {
