@@ -46,7 +46,9 @@ Db* Session::connection(std::unique_ptr<Db>& slot, std::string& error) {
 }
 
 bool Session::send(const wire::Reply& rep) {
-    return wire::writeAll(fd_, wire::encodeReply(rep), Clock::now() + kReplyWriteTimeout) == wire::IoStatus::Ok;
+    const std::string frame = replyFields_ ? wire::encodeReply(rep, *replyFields_) : wire::encodeReply(rep);
+    replyFields_.reset();
+    return wire::writeAll(fd_, frame, Clock::now() + kReplyWriteTimeout) == wire::IoStatus::Ok;
 }
 
 void Session::rollbackTx(const char* why) {
@@ -185,7 +187,7 @@ void Session::handleCall(const wire::Request& req, wire::Reply& rep) {
         rep.detail = outcome.message;
     }
     finishReply(reply, outcome);
-    reply.encodeTo(rep.body);
+    replyFields_ = std::move(reply);
     if (logLevel() >= LogLevel::Info) {
         const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count() / 1000.0;
         log(LogLevel::Info, "session " + std::to_string(id_) + " call " + req.service + (joins ? " [tx]" : "") +

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -35,6 +36,8 @@ private:
     void rollbackTx(const char* why);
     Db* connection(std::unique_ptr<Db>& slot, std::string& error);
     bool send(const wire::Reply& rep);
+    // The field buffer of the reply being sent, encoded straight into its frame.
+    std::optional<fml::Buffer> replyFields_;
 
     int fd_;
     int id_;

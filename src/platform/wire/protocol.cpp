@@ -92,13 +92,28 @@ std::string encodeRequest(const Request& r) {
     return frame(std::move(c));
 }
 
-std::string encodeReply(const Reply& r) {
-    std::string c = startFrame(16 + r.detail.size() + r.body.size());
+namespace {
+
+std::string replyHead(const Reply& r, std::size_t bodySize) {
+    std::string c = startFrame(16 + r.detail.size() + bodySize);
     c.push_back(static_cast<char>(Op::Reply));
     putU32(c, r.error);
     putU32(c, r.urcode);
     putStr16(c, r.detail);
+    return c;
+}
+
+}  // namespace
+
+std::string encodeReply(const Reply& r) {
+    std::string c = replyHead(r, r.body.size());
     c += r.body;
+    return frame(std::move(c));
+}
+
+std::string encodeReply(const Reply& r, const fml::Buffer& body) {
+    std::string c = replyHead(r, body.encodedSize());
+    body.encodeTo(c);
     return frame(std::move(c));
 }
 

@@ -5,6 +5,8 @@
 // with exactly one reply frame (operation Reply). See docs/wire-protocol.md.
 #pragma once
 
+#include "fml/fml32.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +49,8 @@ struct Reply {
 // Encode into a complete frame (length prefix included).
 std::string encodeRequest(const Request& r);
 std::string encodeReply(const Reply& r);
+// The same with the field buffer encoded straight into the frame (r.body stays unused).
+std::string encodeReply(const Reply& r, const fml::Buffer& body);
 // Decode a frame's content (without the length prefix). False on any inconsistency.
 bool decodeRequest(std::string_view frame, Request& out);
 bool decodeReply(std::string_view frame, Reply& out);
