@@ -9,10 +9,29 @@
 namespace server {
 
 Db::~Db() {
+    for (auto& [sql, stmt] : prepared_) sqlite3_finalize(stmt);
     if (h_) sqlite3_close_v2(h_);
 }
 
 bool Db::exec(const std::string& sql, std::string* error) {
+    constexpr std::size_t kShort = 64;
+    if (sql.size() <= kShort && sql.find(';') + 1 >= sql.size()) {  // one statement, at most a final ';'
+        auto it = prepared_.find(sql);
+        if (it == prepared_.end()) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v3(h_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK && stmt)
+                it = prepared_.emplace(sql, stmt).first;
+        }
+        if (it != prepared_.end()) {
+            int rc;
+            while ((rc = sqlite3_step(it->second)) == SQLITE_ROW) {
+            }
+            sqlite3_reset(it->second);
+            if (rc == SQLITE_DONE) return true;
+            if (error) *error = sqlite3_errmsg(h_);
+            return false;
+        }
+    }
     char* msg = nullptr;
     const int rc = sqlite3_exec(h_, sql.c_str(), nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {

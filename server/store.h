@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,12 +19,14 @@ public:
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
     sqlite3* handle() const { return h_; }
-    // Runs statements without results; false with *error filled on failure.
+    // Runs statements without results; false with *error filled on failure. Short single
+    // statements (BEGIN, COMMIT, SAVEPOINT ...) stay prepared for the next time.
     bool exec(const std::string& sql, std::string* error = nullptr);
     std::string lastError() const;
 
 private:
     sqlite3* h_;
+    std::map<std::string, sqlite3_stmt*, std::less<>> prepared_;
 };
 
 struct StoreOptions {
