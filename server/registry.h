@@ -20,6 +20,9 @@ struct ServiceContext {
     fml::Buffer& reply;           // unbounded; add with addUnbounded
     bool inTransaction = false;   // true when the call joined the client's transaction
     int session = 0;
+    // Sends rows of a large reply ahead of it (occurrences that come before those still to be
+    // added to reply); false when the connection failed. Empty when the caller takes no parts.
+    std::function<bool(fml::Buffer&&)> sendPart;
 };
 
 struct ServiceOutcome {

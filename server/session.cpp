@@ -153,7 +153,10 @@ void Session::handleCall(const wire::Request& req, wire::Reply& rep) {
         rep.detail = "cannot start the service's work: " + error;
         return;
     }
-    ServiceContext ctx{db->handle(), request, reply, joins, id_};
+    ServiceContext ctx{db->handle(), request, reply, joins, id_, [this](fml::Buffer&& part) {
+                           return wire::writeAll(fd_, wire::encodeReplyPart(part), Clock::now() + kReplyWriteTimeout) ==
+                                  wire::IoStatus::Ok;
+                       }};
     try {
         outcome = svc->handler(ctx);
     } catch (const std::exception& e) {

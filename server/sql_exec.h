@@ -8,6 +8,9 @@ namespace server {
 
 // Runs an Oracle statement (through the dialect) on db. Rows of the last statement go to
 // FIELD1..n column-major; with columnList the reply also gets COLCOUNT, COLNAME, COLLEN.
-ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList);
+// With sendPart, the rows of a large result go ahead in parts of about kPartBytes.
+constexpr std::size_t kPartBytes = 256 * 1024;
+ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList,
+                          const std::function<bool(fml::Buffer&&)>& sendPart = {});
 
 }  // namespace server

@@ -45,7 +45,8 @@ std::string sqlField(const fml::Buffer& request, fml::FLDID32 id) {
 
 }  // namespace
 
-ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList) {
+ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList,
+                          const std::function<bool(fml::Buffer&&)>& sendPart) {
     const dialect::Translation t = dialect::translate(oracleSql);
     if (!t.error.empty()) return ServiceOutcome::failure(t.error);
     // A block with nothing to do (COMMIT, "begin null; end;") succeeds without a statement.
@@ -69,6 +70,16 @@ ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& 
             std::vector<std::size_t> widths(static_cast<std::size_t>(cols), 0);
             std::vector<std::string> data(static_cast<std::size_t>(cols));
             std::vector<std::vector<std::uint32_t>> ends(static_cast<std::size_t>(cols));
+            // Moves the rows gathered so far into a buffer.
+            auto takeRows = [&](fml::Buffer& into) {
+                for (int c = 0; c < cols; ++c) {
+                    into.appendOccurrences(fml::FIELD(c + 1), std::move(data[std::size_t(c)]),
+                                           std::move(ends[std::size_t(c)]));
+                    data[std::size_t(c)].clear();
+                    ends[std::size_t(c)].clear();
+                }
+            };
+            std::size_t pending = 0;
             int rc;
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
                 if (!last) continue;
@@ -78,6 +89,17 @@ ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& 
                     dialect::appendValueText(stmt, c, d);
                     widths[std::size_t(c)] = std::max(widths[std::size_t(c)], d.size() - before);
                     ends[std::size_t(c)].push_back(static_cast<std::uint32_t>(d.size()));
+                    pending += d.size() - before + 4;
+                }
+                // A large result goes ahead in parts, so the client reads while the rest is made.
+                if (sendPart && pending >= kPartBytes) {
+                    fml::Buffer part(0);
+                    takeRows(part);
+                    pending = 0;
+                    if (!sendPart(std::move(part))) {
+                        sqlite3_finalize(stmt);
+                        return ServiceOutcome::failure("the connection to the client failed");
+                    }
                 }
             }
             if (rc != SQLITE_DONE) {
@@ -85,8 +107,7 @@ ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& 
                 sqlite3_finalize(stmt);
                 return ServiceOutcome::failure(msg);
             }
-            for (int c = 0; c < cols; ++c)
-                reply.appendOccurrences(fml::FIELD(c + 1), std::move(data[std::size_t(c)]), std::move(ends[std::size_t(c)]));
+            takeRows(reply);
             if (last && columnList) {
                 reply.addUnbounded(fml::COLCOUNT, std::to_string(cols));
                 for (int c = 0; c < cols; ++c) {
@@ -109,7 +130,7 @@ void registerSqlServices(ServiceRegistry& r) {
           {[](ServiceContext& c) {
                const std::string sql = sqlField(c.request, fml::SQLTEXT);
                if (sql.empty()) return ServiceOutcome::failure("no SQL text in field 20003");
-               return executeSql(c.db, sql, c.reply, isQueryText(sql));
+               return executeSql(c.db, sql, c.reply, isQueryText(sql), c.sendPart);
            },
            [](const fml::Buffer& req) { return !isQueryText(sqlField(req, fml::SQLTEXT)); },
            "SQL select, insert, update or delete in field 20003 (SQLTEXT); a select replies with "
@@ -118,7 +139,7 @@ void registerSqlServices(ServiceRegistry& r) {
           {[](ServiceContext& c) {
                const std::string sql = sqlField(c.request, fml::SQLEXEC);
                if (sql.empty()) return ServiceOutcome::failure("no SQL text in field 20001");
-               return executeSql(c.db, sql, c.reply, true);
+               return executeSql(c.db, sql, c.reply, true, c.sendPart);
            },
            [](const fml::Buffer& req) { return !isQueryText(sqlField(req, fml::SQLEXEC)); },
            "any other SQL statement (WITH query, anonymous block, DDL) in field 20001 (SQLEXEC); "

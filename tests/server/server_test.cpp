@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -81,6 +82,37 @@ TEST_F(ServerTest, SelectReplyIsColumnMajorWithAColumnList) {
     EXPECT_EQ(get(reply, fml::FIELD(2), 1), "2.5");
     // The reply buffer grew to hold the reply.
     EXPECT_GE(reply.allocated(), reply.usedSize());
+}
+
+TEST_F(ServerTest, ALargeResultArrivesInPartsWholeAndInOrder) {
+    // 30,000 rows of about 40 bytes: several parts ahead of the final reply.
+    server.query("insert into big (id, c1) with recursive n(i) as (select 1 union all select i + 1 from n "
+                 "where i < 30000) select i, 'row ' || i || ' of the big table' from n");
+    std::vector<int> seen;
+    fml::Buffer req(4096);
+    req.add(fml::SQLTEXT, "select id, c1 from big order by id");
+    ASSERT_EQ(client.call("MPubService", req, reply, 0, [&](const fml::Buffer& gathered) {
+        seen.push_back(gathered.occurrences(fml::FIELD(1)));
+    }), 0);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_LT(seen.back(), 30000);  // the last rows come with the final reply
+    ASSERT_EQ(reply.occurrences(fml::FIELD(1)), 30000);
+    ASSERT_EQ(reply.occurrences(fml::FIELD(2)), 30000);
+    for (int r : {0, 1, seen.front() - 1, seen.front(), 29999}) {
+        EXPECT_EQ(get(reply, fml::FIELD(1), r), std::to_string(r + 1));
+        EXPECT_EQ(get(reply, fml::FIELD(2), r), "row " + std::to_string(r + 1) + " of the big table");
+    }
+    EXPECT_EQ(reply.occurrences(fml::COLCOUNT), 1);
+    EXPECT_EQ(reply.occurrences(fml::COLNAME), 2);
+    EXPECT_EQ(reply.occurrences(fml::RETCODE), 1);
+    // A statement that fails after some parts went out: the parts are dropped.
+    ASSERT_EQ(sql(client, "select id, c1, 1 / (id - 25000) x from big order by id", reply), atmi::TPESVCFAIL);
+    EXPECT_EQ(reply.occurrences(fml::FIELD(1)), 0);
+    EXPECT_NE(get(reply, fml::RETMSG).find("ORA-01476"), std::string::npos) << get(reply, fml::RETMSG);
+    // The connection is still in step.
+    EXPECT_EQ(sql(client, "select count(*) from big", reply), 0);
+    EXPECT_EQ(get(reply, fml::FIELD(1)), "30000");
 }
 
 TEST_F(ServerTest, EmptySelectStillDescribesItsColumns) {

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -41,19 +42,29 @@ struct Client::Impl {
         return rc;
     }
 
-    // As above; the reply's body stays in frame and body views it.
+    // As above; the reply's body stays in frame and body views it. Parts of a large reply
+    // that come ahead of it go to onPart, which returns false for a malformed one.
     int exchange(const wire::Request& req, wire::Reply& rep, std::string& frame, std::string_view& body,
-                 Clock::time_point deadline) {
+                 Clock::time_point deadline, const std::function<bool(std::string_view)>& onPart = {}) {
         if (fd < 0) {
             detail = "not connected";
             return TPEPROTO;
         }
         wire::IoStatus s = wire::writeAll(fd, wire::encodeRequest(req), deadline);
-        if (s == wire::IoStatus::Ok) s = wire::readFrame(fd, frame, deadline);
-        if (s != wire::IoStatus::Ok) {
-            detail = std::string(wire::opName(req.op)) + ": " + wire::ioStatusText(s);
-            drop();
-            return s == wire::IoStatus::Timeout ? TPETIME : TPESYSTEM;
+        for (;;) {
+            if (s == wire::IoStatus::Ok) s = wire::readFrame(fd, frame, deadline);
+            if (s != wire::IoStatus::Ok) {
+                detail = std::string(wire::opName(req.op)) + ": " + wire::ioStatusText(s);
+                drop();
+                return s == wire::IoStatus::Timeout ? TPETIME : TPESYSTEM;
+            }
+            std::string_view part;
+            if (!wire::decodeReplyPart(frame, part)) break;
+            if (!onPart || !onPart(part)) {
+                detail = "malformed reply part from server";
+                drop();
+                return TPEPROTO;
+            }
         }
         if (!wire::decodeReplyHeader(frame, rep, body)) {
             detail = "malformed reply from server";
@@ -110,7 +121,8 @@ void Client::close() {
     d_->drop();
 }
 
-int Client::call(std::string_view service, const fml::Buffer& request, fml::Buffer& reply, long flags) {
+int Client::call(std::string_view service, const fml::Buffer& request, fml::Buffer& reply, long flags,
+                 const PartHandler& onPart) {
     if (service.empty() || service.size() > wire::kMaxServiceName) {
         d_->detail = "invalid service name";
         return TPEINVAL;
@@ -124,13 +136,30 @@ int Client::call(std::string_view service, const fml::Buffer& request, fml::Buff
     wire::Reply rep;
     std::string frame;
     std::string_view body;
-    const int rc = d_->exchange(req, rep, frame, body, d_->callDeadline(joinsTx, flags));
+    // Parts of a large reply are gathered here as they come; the final reply adds the rest.
+    fml::Buffer parts(0);
+    bool anyPart = false;
+    const int rc = d_->exchange(req, rep, frame, body, d_->callDeadline(joinsTx, flags), [&](std::string_view part) {
+        fml::Buffer b(0);
+        if (!b.decode(part)) return false;
+        parts.append(std::move(b));
+        anyPart = true;
+        if (onPart) onPart(parts);
+        return true;
+    });
     if (rc == TPETIME && joinsTx) d_->inTx = false;
     if (!body.empty() && !reply.decode(body)) {
         d_->detail = "malformed field buffer in reply";
         return TPEPROTO;
     }
     if (body.empty() && (rc == 0 || rc == TPESVCFAIL)) reply.clear();
+    if (anyPart && rc == 0) {
+        // The rows sent ahead come first.
+        parts.append(std::move(reply));
+        const std::size_t allocated = reply.allocated();
+        reply = std::move(parts);
+        reply.setAllocated(std::max(allocated, reply.usedSize()));
+    }
     return rc;
 }
 
@@ -292,6 +321,14 @@ void tpfree(fml::Buffer* buffer) { delete buffer; }
 int tpcall(const char* service, fml::Buffer* idata, long /*ilen*/, fml::Buffer** odata, long* olen, long flags) {
     if (!service || !idata || !odata || !*odata) return fail(TPEINVAL);
     const int rc = processClient().call(service, *idata, **odata, flags);
+    if (olen) *olen = static_cast<long>((*odata)->usedSize());
+    return rc == 0 ? 0 : fail(rc);
+}
+
+int tpcallParts(const char* service, fml::Buffer* idata, fml::Buffer** odata, long* olen, long flags,
+                const Client::PartHandler& onPart) {
+    if (!service || !idata || !odata || !*odata) return fail(TPEINVAL);
+    const int rc = processClient().call(service, *idata, **odata, flags, onPart);
     if (olen) *olen = static_cast<long>((*odata)->usedSize());
     return rc == 0 ? 0 : fail(rc);
 }

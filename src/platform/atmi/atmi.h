@@ -8,6 +8,7 @@
 #include "fml/fml32.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,7 +81,12 @@ public:
     // Calls a service. The reply's fields replace *reply's content; its allocated size grows
     // to fit. Returns 0 or the error number; on TPESVCFAIL the reply carries the
     // service's fields (return code and message).
-    int call(std::string_view service, const fml::Buffer& request, fml::Buffer& reply, long flags);
+    //
+    // A large reply may come in parts; onPart, when given, sees the rows gathered so far after
+    // each part (to start work on them while the rest arrives). They come first in reply.
+    using PartHandler = std::function<void(const fml::Buffer& gathered)>;
+    int call(std::string_view service, const fml::Buffer& request, fml::Buffer& reply, long flags,
+             const PartHandler& onPart = {});
     int begin(unsigned timeoutSeconds);
     int commit();
     int abort();
@@ -119,6 +125,9 @@ void tpfree(fml::Buffer* buffer);
 // Synchronous call: idata out, reply into *odata (grown to fit; *olen receives its used
 // size). 0 on success, -1 on failure (tperrno). On a service failure the reply is filled.
 int tpcall(const char* service, fml::Buffer* idata, long ilen, fml::Buffer** odata, long* olen, long flags);
+// tpcall that lets the caller see the rows of a large reply as its parts arrive.
+int tpcallParts(const char* service, fml::Buffer* idata, fml::Buffer** odata, long* olen, long flags,
+                const Client::PartHandler& onPart);
 int tpbegin(unsigned long timeout, long flags);
 int tpcommit(long flags);
 int tpabort(long flags);

@@ -167,6 +167,19 @@ bool Buffer::appendOccurrences(FLDID32 id, std::string&& data, std::vector<std::
     return true;
 }
 
+void Buffer::append(Buffer&& other) {
+    if (fields_.empty()) {
+        fields_ = std::move(other.fields_);
+        used_ = other.used_;
+        allocated_ = std::max(allocated_, used_);
+    } else {
+        for (Field& f : other.fields_) appendOccurrences(f.id, std::move(f.data), std::move(f.ends));
+    }
+    allocated_ = std::max(allocated_, used_);
+    other.clear();
+    lastFound_ = 0;
+}
+
 bool Buffer::add(FLDID32 id, std::string_view value) { return append(id, value, true); }
 bool Buffer::addUnbounded(FLDID32 id, std::string_view value) { return append(id, value, false); }
 

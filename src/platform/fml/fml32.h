@@ -87,6 +87,8 @@ public:
     // the end offset of value i (ascending). Unbounded, as addUnbounded. False for a bad
     // identifier or inconsistent offsets; the buffer is then unchanged.
     bool appendOccurrences(FLDID32 id, std::string&& data, std::vector<std::uint32_t>&& ends);
+    // Appends every occurrence of other after the occurrences already held, field by field.
+    void append(Buffer&& other);
     // Changes an occurrence, adding it when it is the next one.
     bool change(FLDID32 id, FLDOCC32 occ, std::string_view value);
     // Occurrence occ of field id, or nullopt (lastError NoSuchOccurrence or BadField).

@@ -117,6 +117,19 @@ std::string encodeReply(const Reply& r, const fml::Buffer& body) {
     return frame(std::move(c));
 }
 
+std::string encodeReplyPart(const fml::Buffer& part) {
+    std::string c = startFrame(1 + part.encodedSize());
+    c.push_back(static_cast<char>(Op::ReplyPart));
+    part.encodeTo(c);
+    return frame(std::move(c));
+}
+
+bool decodeReplyPart(std::string_view f, std::string_view& body) {
+    if (f.empty() || static_cast<std::uint8_t>(f[0]) != static_cast<std::uint8_t>(Op::ReplyPart)) return false;
+    body = f.substr(1);
+    return true;
+}
+
 bool decodeRequest(std::string_view f, Request& out) {
     In in(f);
     std::uint8_t op = 0;
@@ -173,6 +186,7 @@ const char* opName(Op op) {
     case Op::Abort: return "abort";
     case Op::Term: return "term";
     case Op::Reply: return "reply";
+    case Op::ReplyPart: return "reply part";
     }
     return "?";
 }

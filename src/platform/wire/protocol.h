@@ -26,7 +26,8 @@ enum class Op : std::uint8_t {
     Commit = 4,  // empty
     Abort = 5,   // empty
     Term = 6,    // empty
-    Reply = 0x80 // u32 error number, u32 user return code, str16 detail, rest = field buffer
+    Reply = 0x80,     // u32 error number, u32 user return code, str16 detail, rest = field buffer
+    ReplyPart = 0x81  // rest = field buffer: rows of a large reply sent ahead of its Reply
 };
 
 struct Request {
@@ -51,6 +52,11 @@ std::string encodeRequest(const Request& r);
 std::string encodeReply(const Reply& r);
 // The same with the field buffer encoded straight into the frame (r.body stays unused).
 std::string encodeReply(const Reply& r, const fml::Buffer& body);
+// A part of a large reply: fields whose occurrences come before those of the next part and
+// of the final reply.
+std::string encodeReplyPart(const fml::Buffer& part);
+// The field buffer of a ReplyPart frame's content; false when the content is not one.
+bool decodeReplyPart(std::string_view frame, std::string_view& body);
 // Decode a frame's content (without the length prefix). False on any inconsistency.
 bool decodeRequest(std::string_view frame, Request& out);
 bool decodeReply(std::string_view frame, Reply& out);
