@@ -133,6 +133,8 @@ struct RandomCase {
     const char* section;
 };
 
+[[maybe_unused]] void PrintTo(const RandomCase& c, std::ostream* os) { *os << c.line; }
+
 class EnvSectionTest : public ConfigTest, public ::testing::WithParamInterface<RandomCase> {};
 
 TEST_P(EnvSectionTest, RandomChoosesTheEnvironmentSection) {

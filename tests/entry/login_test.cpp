@@ -14,6 +14,9 @@ struct LoginCase {
     QString staffId, siteName, sitename, password;
 };
 
+// How a case is named in test listings.
+[[maybe_unused]] void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.what; }
+
 class LoginContextTest : public ::testing::TestWithParam<LoginCase> {};
 
 TEST_P(LoginContextTest, LooksUpEachName) {

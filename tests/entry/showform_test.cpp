@@ -85,6 +85,8 @@ struct CityCase {
     const char* align;
 };
 
+[[maybe_unused]] void PrintTo(const CityCase& c, std::ostream* os) { *os << c.code << " in city " << c.city; }
+
 class CityTest : public ShowFormTest, public ::testing::WithParamInterface<CityCase> {};
 
 TEST_P(CityTest, TheLoginCityChoosesTheScreen) {

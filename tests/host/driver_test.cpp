@@ -255,6 +255,8 @@ struct ErrorCase {
     const char* error;
 };
 
+[[maybe_unused]] void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.line; }
+
 class DriverErrorTest : public DriverTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(DriverErrorTest, StopsTheReplay) {
