@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 
 using namespace fml;
 
@@ -21,6 +23,32 @@ TEST(FieldIds, TypeTimesTwoToTheTwentyFifthPlusNumber) {
     EXPECT_EQ(fieldId("167802161"), FIELD(1));
     EXPECT_FALSE(fieldId("FIELDX"));
     EXPECT_FALSE(fieldId("NOSUCH"));
+}
+
+// db/fields.tbl documents the field table; the code must agree with it line by line.
+TEST(FieldIds, AgreeWithTheFieldTableFile) {
+    std::ifstream in(std::string(ZORVIK_SOURCE_DIR) + "/db/fields.tbl");
+    ASSERT_TRUE(in) << "db/fields.tbl missing";
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name, number, type;
+        fields >> name >> number >> type;
+        EXPECT_EQ(type, "string") << line;
+        ++rows;
+        if (name == "FIELDn") {
+            EXPECT_EQ(number, "30000+n");
+            for (int n : {1, 19, 999}) EXPECT_EQ(fieldId("FIELD" + std::to_string(n)), str(30000 + FLDID32(n)));
+            continue;
+        }
+        const auto id = fieldId(name);
+        ASSERT_TRUE(id) << name;
+        EXPECT_EQ(*id, str(FLDID32(std::stoul(number)))) << name;
+        EXPECT_EQ(fieldName(*id), name);
+    }
+    EXPECT_GT(rows, 0);
 }
 
 TEST(Buffer, OccurrencesKeepTheirOrderPerField) {
