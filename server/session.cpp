@@ -62,7 +62,7 @@ void Session::run() {
     std::string frame;
     while (!stopping_) {
         const auto deadline = tx_ == Tx::Active ? txDeadline_ : Clock::now() + std::chrono::hours(24 * 365);
-        const wire::IoStatus s = wire::readFrame(fd_, frame, deadline);
+        const wire::IoStatus s = reader_.read(fd_, frame, deadline);
         if (s == wire::IoStatus::Timeout) {
             if (tx_ == Tx::Active) {
                 rollbackTx("timeout");

@@ -4,6 +4,7 @@
 
 #include "registry.h"
 #include "store.h"
+#include "wire/io.h"
 #include "wire/protocol.h"
 
 #include <atomic>
@@ -40,6 +41,7 @@ private:
     std::optional<fml::Buffer> replyFields_;
 
     int fd_;
+    wire::FrameReader reader_;
     int id_;
     const Store& store_;
     const ServiceRegistry& registry_;

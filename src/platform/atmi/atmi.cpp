@@ -21,6 +21,7 @@ using wire::Clock;
 
 struct Client::Impl {
     int fd = -1;
+    wire::FrameReader reader;
     int blockTime = kDefaultBlockTime;
     bool inTx = false;
     Clock::time_point txDeadline{};
@@ -30,6 +31,7 @@ struct Client::Impl {
         if (fd >= 0) ::close(fd);
         fd = -1;
         inTx = false;
+        reader.reset();
     }
 
     // One request/reply exchange. Returns 0 or an error number; a transport failure closes
@@ -51,8 +53,11 @@ struct Client::Impl {
             return TPEPROTO;
         }
         wire::IoStatus s = wire::writeAll(fd, wire::encodeRequest(req), deadline);
+        bool first = true;
         for (;;) {
-            if (s == wire::IoStatus::Ok) s = wire::readFrame(fd, frame, deadline);
+            // The reply cannot be there the moment the request went out: wait before reading.
+            if (s == wire::IoStatus::Ok) s = reader.read(fd, frame, deadline, first);
+            first = false;
             if (s != wire::IoStatus::Ok) {
                 detail = std::string(wire::opName(req.op)) + ": " + wire::ioStatusText(s);
                 drop();

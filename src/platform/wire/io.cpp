@@ -3,6 +3,7 @@
 #include "protocol.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -89,6 +90,59 @@ IoStatus readFrame(int fd, std::string& content, Clock::time_point deadline) {
     if (len > kMaxFrame) return IoStatus::TooLarge;
     content.resize(len);
     return len == 0 ? IoStatus::Ok : readExact(fd, content.data(), len, deadline, false);
+}
+
+IoStatus FrameReader::read(int fd, std::string& content, Clock::time_point deadline, bool expectWait) {
+    constexpr std::size_t kChunk = 64 * 1024;
+    if (buffer_.size() < kChunk) buffer_.resize(kChunk);
+    // Reads until at least `need` bytes are buffered (need <= kChunk).
+    auto fill = [&](std::size_t need, bool atBoundary) {
+        while (end_ - start_ < need) {
+            if (start_ > 0) {  // keep the unread bytes at the front
+                std::copy(buffer_.begin() + std::ptrdiff_t(start_), buffer_.begin() + std::ptrdiff_t(end_), buffer_.begin());
+                end_ -= start_;
+                start_ = 0;
+            }
+            ssize_t r = -1;
+            if (!expectWait) r = ::recv(fd, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+            if (expectWait || (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) {
+                expectWait = false;
+                bool timedOut = false;
+                if (!waitReady(fd, POLLIN, deadline, timedOut)) return timedOut ? IoStatus::Timeout : IoStatus::Error;
+                r = ::recv(fd, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+            }
+            if (r > 0) {
+                end_ += static_cast<std::size_t>(r);
+            } else if (r == 0) {
+                return (atBoundary && end_ == 0) ? IoStatus::Closed : IoStatus::Error;
+            } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+                return (atBoundary && end_ == 0 && errno == ECONNRESET) ? IoStatus::Closed : IoStatus::Error;
+            }
+        }
+        return IoStatus::Ok;
+    };
+    const IoStatus s = fill(4, end_ == start_);
+    if (s != IoStatus::Ok) return s;
+    const auto* h = reinterpret_cast<const unsigned char*>(buffer_.data() + start_);
+    const std::uint32_t len = std::uint32_t(h[0]) | (std::uint32_t(h[1]) << 8) | (std::uint32_t(h[2]) << 16) |
+                              (std::uint32_t(h[3]) << 24);
+    if (len > kMaxFrame) return IoStatus::TooLarge;
+    start_ += 4;
+    if (len <= kChunk / 2) {
+        const IoStatus b = fill(len, false);
+        if (b != IoStatus::Ok) return b;
+        content.assign(buffer_, start_, len);
+        start_ += len;
+        if (start_ == end_) reset();
+        return IoStatus::Ok;
+    }
+    // A large frame: what is buffered starts it; the rest is read straight into place.
+    const std::size_t got = std::min<std::size_t>(end_ - start_, len);
+    content.assign(buffer_, start_, got);
+    start_ += got;
+    if (start_ == end_) reset();
+    content.resize(len);
+    return readExact(fd, content.data() + got, len - got, deadline, false);
 }
 
 int connectTcp(const std::string& host, std::uint16_t port, Clock::time_point deadline) {

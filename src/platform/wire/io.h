@@ -23,6 +23,22 @@ IoStatus writeAll(int fd, std::string_view bytes, Clock::time_point deadline);
 // Reads one frame's content (the length prefix removed) before the deadline.
 IoStatus readFrame(int fd, std::string& content, Clock::time_point deadline);
 
+// Reads frames from one connection through a buffer, so that a small frame costs one read
+// and bytes that arrive early (the start of the next frame) are kept for the next call.
+class FrameReader {
+public:
+    // Reads one frame's content. expectWait: nothing is likely to be there yet (a reply just
+    // asked for), so wait before reading instead of trying first.
+    IoStatus read(int fd, std::string& content, Clock::time_point deadline, bool expectWait = false);
+    // Forgets buffered bytes (the connection was closed or replaced).
+    void reset() { start_ = end_ = 0; }
+
+private:
+    std::string buffer_;  // bytes start_ .. end_ are read and not yet taken
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+};
+
 // Opens a TCP connection to host:port, giving up at the deadline. Returns the descriptor
 // or -1 with errno set (ETIMEDOUT on timeout).
 int connectTcp(const std::string& host, std::uint16_t port, Clock::time_point deadline);
