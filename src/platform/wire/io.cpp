@@ -136,13 +136,20 @@ IoStatus FrameReader::read(int fd, std::string& content, Clock::time_point deadl
         if (start_ == end_) reset();
         return IoStatus::Ok;
     }
-    // A large frame: what is buffered starts it; the rest is read straight into place.
-    const std::size_t got = std::min<std::size_t>(end_ - start_, len);
+    // A large frame: what is buffered starts it; the rest is read straight into place. The
+    // memory grows with what arrives, not with what the length prefix claims.
+    std::size_t got = std::min<std::size_t>(end_ - start_, len);
     content.assign(buffer_, start_, got);
     start_ += got;
     if (start_ == end_) reset();
-    content.resize(len);
-    return readExact(fd, content.data() + got, len - got, deadline, false);
+    while (got < len) {
+        const std::size_t target = std::min<std::size_t>(len, std::max<std::size_t>(got * 2, 1 << 20));
+        content.resize(target);
+        const IoStatus r = readExact(fd, content.data() + got, target - got, deadline, false);
+        if (r != IoStatus::Ok) return r;
+        got = target;
+    }
+    return IoStatus::Ok;
 }
 
 int connectTcp(const std::string& host, std::uint16_t port, Clock::time_point deadline) {
