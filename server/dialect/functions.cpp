@@ -630,6 +630,20 @@ void dateResultPlusDays(sqlite3_context* ctx, const DateTime& t, const Num& days
     resultDate(ctx, fromSeconds(toSeconds(t) + static_cast<std::int64_t>(secs)));
 }
 
+// Reads both arguments as numbers. False when the result is already set: an error, or NULL
+// because an argument is NULL.
+bool readTwoNumbers(sqlite3_context* ctx, sqlite3_value** argv, Num& x, Num& y) {
+    const Arg ax = readNumber(ctx, argv[0], x);
+    if (ax == Arg::Error) return false;
+    const Arg ay = readNumber(ctx, argv[1], y);
+    if (ay == Arg::Error) return false;
+    if (ax == Arg::Null || ay == Arg::Null) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    return true;
+}
+
 void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const bool da = isDateValue(argv[0]), db = isDateValue(argv[1]);
     if (da || db) {
@@ -642,11 +656,7 @@ void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return dateResultPlusDays(ctx, t, n);
     }
     Num x, y;
-    const Arg ax = readNumber(ctx, argv[0], x);
-    if (ax == Arg::Error) return;
-    const Arg ay = readNumber(ctx, argv[1], y);
-    if (ay == Arg::Error) return;
-    if (ax == Arg::Null || ay == Arg::Null) return sqlite3_result_null(ctx);
+    if (!readTwoNumbers(ctx, argv, x, y)) return;
     Num r;
     if (x.isInt && y.isInt && !__builtin_add_overflow(x.i, y.i, &r.i)) return resultNum(ctx, r);
     r.isInt = false;
@@ -684,11 +694,7 @@ void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return dateResultPlusDays(ctx, t, n);
     }
     Num x, y;
-    const Arg ax = readNumber(ctx, argv[0], x);
-    if (ax == Arg::Error) return;
-    const Arg ay = readNumber(ctx, argv[1], y);
-    if (ay == Arg::Error) return;
-    if (ax == Arg::Null || ay == Arg::Null) return sqlite3_result_null(ctx);
+    if (!readTwoNumbers(ctx, argv, x, y)) return;
     Num r;
     if (x.isInt && y.isInt && !__builtin_sub_overflow(x.i, y.i, &r.i)) return resultNum(ctx, r);
     r.isInt = false;
@@ -701,15 +707,7 @@ bool twoNumbers(sqlite3_context* ctx, sqlite3_value** argv, Num& x, Num& y) {
         error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
         return false;
     }
-    const Arg ax = readNumber(ctx, argv[0], x);
-    if (ax == Arg::Error) return false;
-    const Arg ay = readNumber(ctx, argv[1], y);
-    if (ay == Arg::Error) return false;
-    if (ax == Arg::Null || ay == Arg::Null) {
-        sqlite3_result_null(ctx);
-        return false;
-    }
-    return true;
+    return readTwoNumbers(ctx, argv, x, y);
 }
 
 void fnMul(sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -351,9 +351,7 @@ void Workbook::clearRange(const CellRange& range, ClearKind kind) {
 }
 
 int Workbook::rowHeight(int row) const {
-    if (row >= 1 && row <= int(rowHeights_.size()) && rowHeights_[size_t(row - 1)] > 0)
-        return rowHeights_[size_t(row - 1)];
-    return DefaultRowHeight;
+    return hasCustomHeight(row) ? rowHeights_[size_t(row - 1)] : DefaultRowHeight;
 }
 
 bool Workbook::hasCustomHeight(int row) const {
@@ -369,9 +367,7 @@ void Workbook::setRowHeight(int row, int twips) {
 }
 
 int Workbook::colWidth(int col) const {
-    if (col >= 1 && col <= int(colWidths_.size()) && colWidths_[size_t(col - 1)] > 0)
-        return colWidths_[size_t(col - 1)];
-    return DefaultColWidth;
+    return hasCustomWidth(col) ? colWidths_[size_t(col - 1)] : DefaultColWidth;
 }
 
 bool Workbook::hasCustomWidth(int col) const {
