@@ -1,23 +1,18 @@
 #include "amounts.h"
 
-#include <cmath>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 namespace common {
 
-QString AmountInWords(double amount) {
+QString AmountInWords(Money amount) {
     static const QString kDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     static const QString kUnits = QStringLiteral("亿仟佰拾万仟佰拾元");
     const QChar kZero = kDigits.at(0);
 
-    if (!std::isfinite(amount) || amount < 0)
-        throw std::out_of_range("AmountInWords: the amount must be a number of at least 0");
+    if (amount.isNegative()) throw std::out_of_range("AmountInWords: the amount must be at least 0");
     // Nine integer positions, the point and two decimals, blanks before the first digit.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%12.2f", amount);
-    const std::string text = buffer;
+    const std::string text = amount.fixed(12, 2).toStdString();
     if (text.size() != 12) throw std::out_of_range("AmountInWords: amounts from 1,000,000,000 on do not fit");
 
     QString result;

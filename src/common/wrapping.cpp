@@ -38,4 +38,9 @@ bool WrapDoubleByteText(const QString& text, int n, QStringList& lines) {
     return true;
 }
 
+QString PadToGbkWidth(const QString& text, int width) {
+    const int bytes = GbkByteLength(text);
+    return bytes >= width ? text : text + QString(width - bytes, u' ');
+}
+
 }  // namespace common

@@ -12,4 +12,9 @@ namespace common {
 // result is false; otherwise true.
 bool WrapDoubleByteText(const QString& text, int n, QStringList& lines);
 
+// The text left-aligned in a column of width GBK bytes, as printf's "%-Ws" pads it in the
+// invoice layouts: blanks are added until the text takes width bytes; a longer text is kept
+// whole.
+QString PadToGbkWidth(const QString& text, int width);
+
 }  // namespace common

@@ -51,53 +51,68 @@ protected:
     ui::ScriptedFileDialogs files;
 };
 
+Money M(const char* text) { return Money::parse(QString::fromUtf8(text)).value(); }
+
 }  // namespace
 
 TEST(AmountInWords, TheWorkedExamples) {
-    EXPECT_EQ(AmountInWords(100), QStringLiteral("壹佰元整"));
-    EXPECT_EQ(AmountInWords(100000), QStringLiteral("壹拾万元整"));
-    EXPECT_EQ(AmountInWords(1000000), QStringLiteral("壹佰万元整"));
-    EXPECT_EQ(AmountInWords(5.05), QStringLiteral("伍元零伍分整"));
-    EXPECT_EQ(AmountInWords(5.50), QStringLiteral("伍元零伍角整"));
-    EXPECT_EQ(AmountInWords(12.34), QStringLiteral("壹拾贰元零叁角肆分整"));
-    EXPECT_EQ(AmountInWords(0.5), QStringLiteral("元零伍角整"));
+    EXPECT_EQ(AmountInWords(M("100")), QStringLiteral("壹佰元整"));
+    EXPECT_EQ(AmountInWords(M("100000")), QStringLiteral("壹拾万元整"));
+    EXPECT_EQ(AmountInWords(M("1000000")), QStringLiteral("壹佰万元整"));
+    EXPECT_EQ(AmountInWords(M("5.05")), QStringLiteral("伍元零伍分整"));
+    EXPECT_EQ(AmountInWords(M("5.50")), QStringLiteral("伍元零伍角整"));
+    EXPECT_EQ(AmountInWords(M("12.34")), QStringLiteral("壹拾贰元零叁角肆分整"));
+    EXPECT_EQ(AmountInWords(M("0.5")), QStringLiteral("元零伍角整"));
 }
 
 TEST(AmountInWords, FurtherAmounts) {
     const struct {
-        double amount;
+        const char* amount;
         const char16_t* words;
     } cases[] = {
-        {1, u"壹元整"},
-        {10, u"壹拾元整"},
-        {20.07, u"贰拾元零柒分整"},
-        {3.1, u"叁元零壹角整"},
-        {101, u"壹佰零壹元整"},
-        {1001, u"壹仟零壹元整"},
-        {10000, u"壹万元整"},
-        {100010, u"壹拾万零壹拾元整"},
-        {1000001, u"壹佰万零壹元整"},
-        {10010000, u"壹仟零壹万元整"},
-        {10100000, u"壹仟零壹拾万元整"},
-        {50000.5, u"伍万元零伍角整"},
-        {1234.56, u"壹仟贰佰叁拾肆元零伍角陆分整"},
-        {99999999.99, u"玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元零玖角玖分整"},
-        {100000000, u"壹亿元整"},
-        {100000001, u"壹亿零壹元整"},
-        {120000000, u"壹亿贰仟万元整"},
-        {100050000, u"壹亿零伍万元整"},
-        {123456789.12, u"壹亿贰仟叁佰肆拾伍万陆仟柒佰捌拾玖元零壹角贰分整"},
-        {999999999.99, u"玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元零玖角玖分整"},
-        {0.05, u"元零伍分整"},
-        {0, u"元整"},
+        {"1", u"壹元整"},
+        {"10", u"壹拾元整"},
+        {"20.07", u"贰拾元零柒分整"},
+        {"3.1", u"叁元零壹角整"},
+        {"101", u"壹佰零壹元整"},
+        {"1001", u"壹仟零壹元整"},
+        {"10000", u"壹万元整"},
+        {"100010", u"壹拾万零壹拾元整"},
+        {"1000001", u"壹佰万零壹元整"},
+        {"10010000", u"壹仟零壹万元整"},
+        {"10100000", u"壹仟零壹拾万元整"},
+        {"50000.5", u"伍万元零伍角整"},
+        {"1234.56", u"壹仟贰佰叁拾肆元零伍角陆分整"},
+        {"99999999.99", u"玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元零玖角玖分整"},
+        {"100000000", u"壹亿元整"},
+        {"100000001", u"壹亿零壹元整"},
+        {"120000000", u"壹亿贰仟万元整"},
+        {"100050000", u"壹亿零伍万元整"},
+        {"123456789.12", u"壹亿贰仟叁佰肆拾伍万陆仟柒佰捌拾玖元零壹角贰分整"},
+        {"999999999.99", u"玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元零玖角玖分整"},
+        {"0.05", u"元零伍分整"},
+        {"0", u"元整"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AmountInWords(c.amount), QString::fromUtf16(c.words)) << QString::number(c.amount, 'f', 2).toStdString();
+        EXPECT_EQ(AmountInWords(M(c.amount)), QString::fromUtf16(c.words)) << c.amount;
 }
 
 TEST(AmountInWords, AmountsOutsideTheRangeAreRefused) {
-    for (double bad : {1e9, 999999999.999, -0.01, -100.0, std::nan("")})
-        EXPECT_THROW(AmountInWords(bad), std::out_of_range) << bad;
+    for (const char* bad : {"1000000000", "999999999.995", "-0.01", "-100"})
+        EXPECT_THROW(AmountInWords(M(bad)), std::out_of_range) << bad;
+}
+
+// Words and the printed figure round the same way, so a tie at the third decimal gives the
+// same fen in both.
+TEST(AmountInWords, AgreesWithThePrintedFigureOnTies) {
+    for (const char* amount : {"1.125", "0.005", "2.675", "1.115"}) {
+        const Money m = M(amount);
+        const QString figure = m.fixed(8, 2).trimmed();
+        const QString words = AmountInWords(m);
+        EXPECT_EQ(AmountInWords(Money::parse(figure).value()), words) << amount << " " << figure.toStdString();
+    }
+    EXPECT_EQ(AmountInWords(M("1.125")), QStringLiteral("壹元零壹角叁分整"));
+    EXPECT_EQ(M("1.125").fixed(8, 2), QStringLiteral("    1.13"));
 }
 
 TEST(WrapDoubleByteText, CutsByGbkBytesWithoutSplittingADoubleByteCharacter) {
