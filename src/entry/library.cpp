@@ -1,6 +1,7 @@
 #include "library.h"
 
 #include "hostservices.h"
+#include "showform.h"
 #include "screenvars.h"
 
 #include "atmi/atmi.h"
@@ -63,17 +64,7 @@ void Library::adoptServices() {
         if (!ownFileDialogs_) ownFileDialogs_ = std::make_unique<ui::QtFileDialogs>();
         ui::setFileDialogs(ownFileDialogs_.get());
     }
-    if (auto* p = hs::object<ui::Printing>(offered(hs::Printing))) {
-        ui::setPrinting(p);
-        pdfDir_.reset();
-    } else if (widgets) {
-        // The real printer, or PDF files when the configuration asks for them.
-        const QString pdfDir = ui::pdfOutputDirectory(TGloble::config().PdfDir);
-        if (!pdfDir_ || *pdfDir_ != pdfDir) {
-            ui::installPrinting(TGloble::config().PdfDir);
-            pdfDir_ = pdfDir;
-        }
-    }
+    adoptPrinting();
     QPointer<QObject> receiver = offered(hs::FileWritten).value<QObject*>();
     if (receiver) {
         ui::setFileWrittenHook([receiver](const QString& path) {
@@ -83,6 +74,28 @@ void Library::adoptServices() {
     } else {
         ui::setFileWrittenHook({});
     }
+}
+
+void Library::adoptPrinting() {
+    namespace hs = hostservices;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (auto* p = hs::object<ui::Printing>(app->property(hs::Printing))) {
+        ui::setPrinting(p);
+        pdfDir_.reset();
+    } else if (qobject_cast<QApplication*>(app)) {
+        // The real printer, or PDF files when the configuration asks for them.
+        const QString pdfDir = ui::pdfOutputDirectory(TGloble::config().PdfDir);
+        if (!pdfDir_ || *pdfDir_ != pdfDir) {
+            ui::installPrinting(TGloble::config().PdfDir);
+            pdfDir_ = pdfDir;
+        }
+    }
+}
+
+QWidget* Library::showForm(QWidget* host, const QString& codeText, const QStringList* login) {
+    adoptServices();
+    return ShowForm(host, codeText, login, [this] { adoptPrinting(); });
 }
 
 }  // namespace entry

@@ -19,8 +19,7 @@ extern "C" __attribute__((visibility("default"))) QWidget* ShowForm(QWidget* hos
                                                                      const QStringList* login, QString* error) {
     if (error) error->clear();
     try {
-        g_library.adoptServices();
-        return entry::ShowForm(host, QString::fromUtf8(code ? code : ""), login);
+        return g_library.showForm(host, QString::fromUtf8(code ? code : ""), login);
     } catch (const TGloble::Error& e) {
         if (error) *error = e.message();
     } catch (const std::exception& e) {

@@ -23,10 +23,12 @@ int ConvertCode(const QString& text) {
     return code;
 }
 
-QWidget* ShowForm(QWidget* host, const QString& codeText, const QStringList* login) {
+QWidget* ShowForm(QWidget* host, const QString& codeText, const QStringList* login,
+                  const std::function<void()>& configLoaded) {
     LoadLoginContext(login);
     const int code = ConvertCode(codeText);
     TGloble::LoadServiceConfig();
+    if (configLoaded) configLoaded();
     TGloble::StaticData::EnsureLoaded();
 
     const CatalogEntry* entry = findCatalogEntry(code);

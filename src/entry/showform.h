@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace entry {
@@ -26,6 +28,9 @@ int ConvertCode(const QString& text);
 // borderless, parents it into host, aligns it and gives it host's height. Returns the screen
 // (the host owns it; it frees itself when closed) or nullptr for a code outside the catalog.
 // Throws ShowFormError or TGloble::StaticDataError; no screen is created then.
-QWidget* ShowForm(QWidget* host, const QString& codeText, const QStringList* login);
+// configLoaded runs once the service configuration of this call has been read, before the
+// screen is created.
+QWidget* ShowForm(QWidget* host, const QString& codeText, const QStringList* login,
+                  const std::function<void()>& configLoaded = {});
 
 }  // namespace entry

@@ -13,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/filedialogs.h"
 #include "ui/printing.h"
+#include "ui/qtprinting.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,35 @@ TEST(Library, UnloadFreesTheScreensAndPutsBackTheDirectory) {
     EXPECT_EQ(QDir(QDir::currentPath()).canonicalPath(), QDir(start).canonicalPath());
     TGloble::setHostDirectory({});
     TGloble::StaticData::Unload();
+}
+
+// The print service is chosen after the configuration of the ShowForm is read, so the first
+// screen of a process already prints into the PDF folder of [PRINT] PdfDir.
+TEST(Library, TheFirstScreenPrintsIntoThePdfFolderOfItsConfiguration) {
+    clearOffers();
+    const QByteArray savedVariable = qgetenv(ui::kPdfDirVariable);
+    qunsetenv(ui::kPdfDirVariable);
+    testsupport::TestServer server(entrytest::paramsOptions());
+    const QString dir = QString::fromStdString(testsupport::makeTempDir());
+    const QString pdfDir = QString::fromStdString(testsupport::makeTempDir());
+    entrytest::writeFile(dir + "/Config.ini", entrytest::configFor(server, "[PRINT]\nPdfDir=" + pdfDir.toUtf8() + "\n"));
+    entrytest::exportStaticData(server, dir + "/StaticData.bin");
+    TGloble::setHostDirectory(dir);
+    const QString start = QDir::currentPath();
+    {
+        entry::Library library;
+        QWidget host;
+        const QStringList login = {"cityid=01"};
+        ASSERT_TRUE(library.showForm(&host, "20305", &login));
+        ui::printing().beginDoc("打印用户 01 月发票");
+        ui::printing().textOut(165, 108, "0100001");
+        ui::printing().endDoc();
+        EXPECT_EQ(QDir(pdfDir).entryList({"*.pdf"}, QDir::Files).size(), 1) << pdfDir.toStdString();
+    }
+    TGloble::setHostDirectory({});
+    TGloble::StaticData::Unload();
+    QDir::setCurrent(start);
+    if (!savedVariable.isEmpty()) qputenv(ui::kPdfDirVariable, savedVariable);
 }
 
 }  // namespace
