@@ -71,17 +71,30 @@ std::unique_ptr<Db> Store::connect(std::string& error) const {
 
 bool Store::prepare(std::string& error) {
     const bool isNew = options_.path == ":memory:" || !std::filesystem::exists(options_.path);
+    std::string schema;
+    // The schema is read before anything is created: a missing file leaves no database behind.
+    if (isNew && !readFile(options_.schemaFile, schema)) {
+        error = "cannot read schema file " + options_.schemaFile;
+        return false;
+    }
+    if (prepareWith(isNew ? &schema : nullptr, error)) return true;
+    // A database this start created and could not finish is removed, so that the next start
+    // creates it afresh instead of serving an empty or half-loaded one.
+    if (isNew && options_.path != ":memory:") {
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(options_.path + suffix, ignored);
+    }
+    return false;
+}
+
+bool Store::prepareWith(const std::string* schema, std::string& error) {
     auto db = connect(error);
     if (!db) return false;
     if (!db->exec("PRAGMA journal_mode=WAL;", &error)) return false;
-    if (isNew) {
-        std::string schema;
-        if (!readFile(options_.schemaFile, schema)) {
-            error = "cannot read schema file " + options_.schemaFile;
-            return false;
-        }
+    if (schema) {
         if (!db->exec("BEGIN IMMEDIATE;", &error)) return false;
-        if (!db->exec(schema, &error)) {
+        if (!db->exec(*schema, &error)) {
             error = "schema " + options_.schemaFile + ": " + error;
             db->exec("ROLLBACK;");
             return false;

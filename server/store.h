@@ -39,13 +39,15 @@ struct StoreOptions {
 class Store {
 public:
     explicit Store(StoreOptions options) : options_(std::move(options)) {}
-    // Creates the database when missing (schema), switches to WAL, loads the seeds.
+    // Creates the database when missing (schema), switches to WAL, loads the seeds. A database
+    // file this call created is removed again when any of it fails.
     bool prepare(std::string& error);
     // A new connection, or nullptr with error filled.
     std::unique_ptr<Db> connect(std::string& error) const;
     const StoreOptions& options() const { return options_; }
 
 private:
+    bool prepareWith(const std::string* schema, std::string& error);
     StoreOptions options_;
 };
 
