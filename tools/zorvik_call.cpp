@@ -153,6 +153,11 @@ int main(int argc, char** argv) {
             }
             if (line[0] == '#') continue;
             const auto tab = line.find('\t');
+            if (tab == std::string::npos && line.find(' ') != std::string::npos) {
+                std::cerr << "zorvik-call: line " << lineNo << ": name and value are separated by a tab, not blanks"
+                          << " (NAME<TAB>value): " << line << "\n";
+                return 2;
+            }
             const std::string name = line.substr(0, tab);
             const std::string val = tab == std::string::npos ? std::string() : unescape(line.substr(tab + 1));
             cur.empty = false;
@@ -193,12 +198,17 @@ int main(int argc, char** argv) {
         atmi::tpfree(reply);
         if (status != 0) break;
     }
-    if (txTimeout > 0 && atmi::tpgetlev()) {
-        if (status == 0) {
-            if (atmi::tpcommit(0) == -1) status = failWith("commit failed");
-        } else {
-            atmi::tpabort(0);
+    if (txTimeout > 0) {
+        // A transaction that is not committed is rolled back: by the abort here, or by the
+        // server when the connection is gone.
+        bool rolledBack = status != 0;
+        if (status != 0) {
+            if (atmi::tpgetlev()) atmi::tpabort(0);
+        } else if (atmi::tpcommit(0) == -1) {
+            status = failWith("commit failed");
+            rolledBack = atmi::gettperrno() == atmi::TPEABORT;
         }
+        if (rolledBack) std::cerr << "zorvik-call: transaction rolled back: none of its requests took effect\n";
     }
     atmi::tpterm();
     return status;

@@ -73,9 +73,11 @@ TEST_F(ZorvikCallTest, TransactionCommitsAllOrNothing) {
     CallResult r = run("-t 30", two + "\nSRVCNM\tMPubService\nSQLTEXT\tinsert into t values ('a', 3, null)\n");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("TPESVCFAIL"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zorvik-call: transaction rolled back"), std::string::npos) << r.err;
     EXPECT_EQ(server.scalar("select count(*) from t"), "0");
     r = run("-t 30", two);
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(server.scalar("select count(*) from t"), "2");
 }
 
@@ -89,6 +91,16 @@ TEST_F(ZorvikCallTest, FailuresExitNonZeroWithTheTransportText) {
     r = run("", "FIELD1\tx\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("SRVCNM"), std::string::npos) << r.err;
+    // Blanks where the tab belongs: said as such, not as an unknown field "SRVCNM MPubService".
+    r = run("", "# a request\nSRVCNM MPubService\nSQLTEXT\tselect 1 from dual\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zorvik-call: line 2: name and value are separated by a tab, not blanks (NAME<TAB>value): "
+                     "SRVCNM MPubService\n");
+    // A host name that does not resolve is told as such.
+    r = run("-a //no-such-host.invalid:7001 --sql \"select 1 from dual\"");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("host name 'no-such-host.invalid' not found"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("No route to host"), std::string::npos) << r.err;
     server.stop();
     r = run("--sql \"select 1 from dual\"");
     EXPECT_EQ(r.status, 1);

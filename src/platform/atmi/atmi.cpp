@@ -99,10 +99,12 @@ int Client::open(const std::string& address, int connectTimeout, int blockTime) 
         return TPEINVAL;
     }
     const auto deadline = Clock::now() + std::chrono::seconds(connectTimeout > 0 ? connectTimeout : 1);
-    const int fd = wire::connectTcp(host, port, deadline);
+    std::string why;
+    const int fd = wire::connectTcp(host, port, deadline, &why);
     if (fd < 0) {
-        d_->detail = "cannot connect to " + address + ": " + std::string(std::strerror(errno));
-        return errno == ETIMEDOUT ? TPETIME : TPESYSTEM;
+        const int err = errno;
+        d_->detail = "cannot connect to " + address + ": " + why;
+        return err == ETIMEDOUT ? TPETIME : TPESYSTEM;
     }
     d_->fd = fd;
     d_->blockTime = blockTime > 0 ? blockTime : kDefaultBlockTime;
@@ -373,7 +375,7 @@ const char* tpstrerror(int err) {
     case TPESVCERR: return "TPESVCERR - server error while handling request";
     case TPESVCFAIL: return "TPESVCFAIL - application level service failure";
     case TPESYSTEM: return "TPESYSTEM - internal system error";
-    case TPETIME: return "TPETIME - timeout occured";
+    case TPETIME: return "TPETIME - timeout occurred";
     case TPETRAN: return "TPETRAN - error in transaction";
     case TPGOTSIG: return "TPGOTSIG - signal received and TPSIGRSTRT not specified";
     case TPERMERR: return "TPERMERR - resource manager error";

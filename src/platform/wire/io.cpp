@@ -152,13 +152,14 @@ IoStatus FrameReader::read(int fd, std::string& content, Clock::time_point deadl
     return IoStatus::Ok;
 }
 
-int connectTcp(const std::string& host, std::uint16_t port, Clock::time_point deadline) {
+int connectTcp(const std::string& host, std::uint16_t port, Clock::time_point deadline, std::string* why) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* res = nullptr;
     const std::string service = std::to_string(port);
-    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &res) != 0 || !res) {
+    if (const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &res); rc != 0 || !res) {
+        if (why) *why = "host name '" + host + "' not found (" + (rc ? ::gai_strerror(rc) : "no address") + ")";
         errno = EHOSTUNREACH;
         return -1;
     }
@@ -193,6 +194,7 @@ int connectTcp(const std::string& host, std::uint16_t port, Clock::time_point de
         ::close(fd);
     }
     ::freeaddrinfo(res);
+    if (why) *why = std::strerror(lastErr);
     errno = lastErr;
     return -1;
 }

@@ -40,8 +40,9 @@ private:
 };
 
 // Opens a TCP connection to host:port, giving up at the deadline. Returns the descriptor
-// or -1 with errno set (ETIMEDOUT on timeout).
-int connectTcp(const std::string& host, std::uint16_t port, Clock::time_point deadline);
+// or -1 with errno set (ETIMEDOUT on timeout); *why, when given, gets the reason in words
+// (a host name that does not resolve is told as such, not as an unreachable host).
+int connectTcp(const std::string& host, std::uint16_t port, Clock::time_point deadline, std::string* why = nullptr);
 
 // Parses "//host:port" or "host:port" (the monitor's address form). False when malformed.
 bool parseAddress(std::string_view address, std::string& host, std::uint16_t& port);
