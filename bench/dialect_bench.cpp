@@ -1,6 +1,7 @@
 // Cost of rewriting a report query from Oracle SQL to SQLite, against SQLite's own cost of
 // compiling the result (sqlite3_prepare_v2 on the real schema) measured in the same run.
 #include "dialect/dialect.h"
+#include "sqlfunctions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,7 @@ struct SchemaDb {
     SchemaDb() {
         sqlite3_open(":memory:", &db);
         dialect::install(db);
+        server::installFrontOfficeFunctions(db);
         std::ifstream in(std::string(ZORVIK_SOURCE_DIR) + "/db/schema.sql");
         std::stringstream schema;
         schema << in.rdbuf();
@@ -63,7 +65,7 @@ struct SchemaDb {
 
 void translateQuery(benchmark::State& state, const std::string& sql) {
     for (auto _ : state) {
-        dialect::Translation t = dialect::translate(sql);
+        dialect::Translation t = dialect::translate(sql, server::frontOfficeFunctions());
         benchmark::DoNotOptimize(t);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sql.size()));
@@ -72,7 +74,7 @@ void translateQuery(benchmark::State& state, const std::string& sql) {
 // Baseline: SQLite compiling the translated text.
 void prepareTranslated(benchmark::State& state, const std::string& sql) {
     static SchemaDb schema;
-    const std::string text = dialect::translate(sql).statements.at(0);
+    const std::string text = dialect::translate(sql, server::frontOfficeFunctions()).statements.at(0);
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(schema.db, text.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {

@@ -5,6 +5,7 @@
 #include "fml/fields.h"
 #include "registry.h"
 #include "sql_exec.h"
+#include "sqlfunctions.h"
 
 #include <cctype>
 #include <charconv>
@@ -47,7 +48,7 @@ std::string sqlField(const fml::Buffer& request, fml::FLDID32 id) {
 
 ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList,
                           const std::function<bool(fml::Buffer&&)>& sendPart) {
-    const dialect::Translation t = dialect::translate(oracleSql);
+    const dialect::Translation t = dialect::translate(oracleSql, frontOfficeFunctions());
     if (!t.error.empty()) return ServiceOutcome::failure(t.error);
     // A block with nothing to do (COMMIT, "begin null; end;") succeeds without a statement.
     bool described = false;

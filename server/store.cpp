@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include "dialect/dialect.h"
+#include "sqlfunctions.h"
 
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,7 @@ std::unique_ptr<Db> Store::connect(std::string& error) const {
     sqlite3_extended_result_codes(h, 1);
     if (!db->exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", &error)) return nullptr;
     dialect::install(h);
+    installFrontOfficeFunctions(h);
     return db;
 }
 

@@ -2,6 +2,7 @@
 // tokens and the printer that writes SQLite text from it.
 #pragma once
 
+#include "dialect.h"
 #include "lexer.h"
 
 #include <cstdint>
@@ -121,7 +122,14 @@ struct SetClause {
 };
 
 struct Statement {
-    enum class K { Query, Insert, Update, Delete, Nothing, Verbatim, CreateAs, CreateSequence, DropSequence };
+    enum class K {
+        Query, Insert, Update, Delete, Nothing,
+        Copy,            // passed on token by token: CREATE TABLE / INDEX, DROP TABLE / VIEW / INDEX
+        CreateTableAs,   // CREATE TABLE name AS query
+        CreateView,      // CREATE [OR REPLACE] VIEW name [(columns)] AS query
+        CreateSequence,  // CREATE SEQUENCE name [START WITH n] [INCREMENT BY k]
+        DropSequence,
+    };
     K k = K::Nothing;
     Query* q = nullptr;
     std::vector<Name> table;
@@ -131,8 +139,12 @@ struct Statement {
     std::vector<std::vector<Expr*>> rows;
     std::vector<SetClause> sets;
     Expr* where = nullptr;
-    std::string text;             // Verbatim SQLite text; CreateAs prefix ("CREATE TABLE x AS")
-    std::int64_t start = 1, increment = 1;  // CREATE SEQUENCE
+    // Copy: the tokens of the statement; CreateTableAs: CREATE .. AS; CreateView: from the
+    // view's name to AS, the name ending at nameEnd.
+    std::size_t tokBegin = 0, tokEnd = 0, nameEnd = 0;
+    bool orReplace = false;                 // CREATE OR REPLACE VIEW
+    std::string sequence;                   // CreateSequence, DropSequence: the name as stored
+    std::int64_t start = 1, increment = 1;  // CreateSequence
     std::size_t pos = 0;
 };
 
@@ -161,7 +173,9 @@ struct SqlError {
 // anonymous block BEGIN ... END, whose statements come back in order.
 std::vector<Statement*> parseRequest(std::string_view source, const std::vector<Token>& tokens, Arena& arena);
 
-// Writes the SQLite text of one statement.
-std::string printStatement(std::string_view source, const std::vector<Token>& tokens, Statement* s);
+// Writes the SQLite text of one statement (CREATE SEQUENCE and CREATE OR REPLACE VIEW give
+// two) to out. Calls of the caller's functions are written as dialect::callName(name)(.., 0).
+void printStatement(std::string_view source, const std::vector<Token>& tokens, const Functions& functions,
+                    Statement* s, std::vector<std::string>& out);
 
 }  // namespace dialect::detail

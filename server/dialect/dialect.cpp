@@ -14,7 +14,25 @@ namespace detail {
 void setFixedNow(std::string_view text);
 }
 
-Translation translate(std::string_view oracleSql) {
+void Functions::add(std::string_view name, int args) {
+    if (!has(name, args)) entries_.emplace_back(std::string(name), args);
+}
+
+bool Functions::has(std::string_view name, int args) const {
+    for (const auto& [n, a] : entries_)
+        if (a == args && detail::equalsIgnoreCase(n, name)) return true;
+    return false;
+}
+
+std::string callName(std::string_view name) {
+    std::string r = "ora_fn_";
+    for (char c : name) r.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    return r;
+}
+
+Translation translate(std::string_view oracleSql) { return translate(oracleSql, Functions{}); }
+
+Translation translate(std::string_view oracleSql, const Functions& functions) {
     Translation t;
     std::vector<detail::Token> tokens;
     if (!detail::tokenize(oracleSql, tokens, t.error)) return t;
@@ -22,8 +40,7 @@ Translation translate(std::string_view oracleSql) {
         detail::Arena arena;
         const std::vector<detail::Statement*> statements = detail::parseRequest(oracleSql, tokens, arena);
         for (detail::Statement* s : statements) {
-            if (s->k == detail::Statement::K::Nothing) continue;
-            t.statements.push_back(detail::printStatement(oracleSql, tokens, s));
+            detail::printStatement(oracleSql, tokens, functions, s, t.statements);
         }
     } catch (const detail::SqlError& e) {
         t.statements.clear();
@@ -37,7 +54,6 @@ Translation translate(std::string_view oracleSql) {
 
 void install(sqlite3* db) {
     detail::registerFunctions(db);
-    detail::registerServerFunctions(db);
     // Oracle's LIKE tells upper from lower case.
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
 }
@@ -77,6 +93,8 @@ void appendValueText(sqlite3_stmt* stmt, int column, std::string& out) {
     }
     }
 }
+
+std::string numberText(sqlite3_value* value) { return detail::numberText(value); }
 
 void fixSysdate(std::string_view dateTime) { detail::setFixedNow(dateTime); }
 

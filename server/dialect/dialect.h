@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dialect {
@@ -19,12 +20,35 @@ struct Translation {
     std::string error;
 };
 
-// Translates one Oracle statement (or anonymous block) into SQLite statements.
+// Functions of the database beyond Oracle's own (the back end's stored functions), by name
+// and number of arguments, that the caller supplies on its connections. Translation writes a
+// call name(a, b) of one of them as callName(name)(a, b, 0): the function is registered under
+// that name with one more argument, a constant under which it may keep what it prepared for
+// the rest of the calling statement (sqlite3_set_auxdata).
+class Functions {
+public:
+    void add(std::string_view name, int args);
+    // Names compare ignoring the letter case, as Oracle's unquoted names.
+    bool has(std::string_view name, int args) const;
+
+private:
+    std::vector<std::pair<std::string, int>> entries_;
+};
+
+// "ora_fn_" and the name in lower case.
+std::string callName(std::string_view name);
+
+// Translates one Oracle statement (or anonymous block) into SQLite statements; calls of the
+// given functions are written as callName(name)(arguments, 0).
+Translation translate(std::string_view oracleSql, const Functions& functions);
 Translation translate(std::string_view oracleSql);
 
 // Registers the functions and collations the translated statements use (to_char, nvl,
-// decode, the server-side fun... functions, ...) on a connection.
+// decode, ...) on a connection.
 void install(sqlite3* db);
+
+// The text Oracle gives for a number value (SQLITE_INTEGER or SQLITE_FLOAT): 12.5, .5, 100.
+std::string numberText(sqlite3_value* value);
 
 // The column name Oracle would report for result column i (unquoted names upper-cased).
 std::string columnName(sqlite3_stmt* stmt, int column);

@@ -17,12 +17,6 @@ DateTime now();
 std::string numberText(sqlite3_value* v);
 
 void registerFunctions(sqlite3* db);
-void registerServerFunctions(sqlite3* db);
-
-// True for the back end's own functions (funGetAccountFromEworkId ...) with that many
-// arguments. Translation calls them as ora_fn_<name>(arguments, 0): under the constant last
-// argument the function keeps its prepared query for the rest of the statement.
-bool isServerFunction(std::string_view name, int args);
 
 // Orders UTF-8 text by its GBK code, as Oracle does for a GBK database (characters outside
 // GBK come after all GBK characters, by code point).

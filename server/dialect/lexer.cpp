@@ -21,6 +21,22 @@ char closingDelimiter(char open) {
 
 }  // namespace
 
+void appendQuoted(std::string& out, std::string_view text, char quote) {
+    out.push_back(quote);
+    for (char c : text) {
+        if (c == quote) out.push_back(quote);
+        out.push_back(c);
+    }
+    out.push_back(quote);
+}
+
+std::string quoted(std::string_view text, char quote) {
+    std::string r;
+    r.reserve(text.size() + 2);
+    appendQuoted(r, text, quote);
+    return r;
+}
+
 std::string upper(std::string_view s) {
     std::string r(s);
     for (char& c : r)

@@ -36,6 +36,11 @@ bool tokenize(std::string_view source, std::vector<Token>& tokens, std::string& 
 // "line L, column C" for a byte offset of the source (columns count characters).
 std::string describePosition(std::string_view source, std::size_t pos);
 
+// Appends text between two quote characters, each quote character inside doubled: the one
+// way the dialect writes SQLite string literals ('it''s'), names (`a``b`) and labels ("A""B").
+void appendQuoted(std::string& out, std::string_view text, char quote);
+std::string quoted(std::string_view text, char quote);
+
 // ASCII upper-case copy.
 std::string upper(std::string_view s);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);

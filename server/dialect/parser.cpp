@@ -296,61 +296,9 @@ private:
         if (word("RETURNING")) fail("ORA-00933: RETURNING is not supported", cur());
     }
 
-    // Copies tokens as SQLite text (CREATE TABLE bodies, index definitions).
-    std::string copyTokens(std::size_t from, std::size_t to) const {
-        std::string r;
-        for (std::size_t k = from; k < to; ++k) {
-            const Token& t = t_[k];
-            const bool glue = t.isOp(".") || t.isOp(",") || t.isOp(")") ||
-                              (k > from && (t_[k - 1].isOp(".") || t_[k - 1].isOp("(")));
-            if (!r.empty() && !glue) r.push_back(' ');
-            if (t.kind == Tok::Ident && (t.isWord("SYSDATE") || t.isWord("SYSTIMESTAMP"))) {
-                r += "(datetime('now','localtime'))";
-            } else if (t.kind == Tok::String) {
-                if (t.value.empty()) {
-                    r += "NULL";
-                } else {
-                    r.push_back('\'');
-                    for (char c : t.value) {
-                        if (c == '\'') r.push_back('\'');
-                        r.push_back(c);
-                    }
-                    r.push_back('\'');
-                }
-            } else if (t.kind == Tok::QIdent) {
-                r.push_back('`');
-                for (char c : t.value) {
-                    if (c == '`') r.push_back('`');
-                    r.push_back(c);
-                }
-                r.push_back('`');
-            } else {
-                r += t.text;
-            }
-        }
-        return r;
-    }
-
-    static std::string sqlString(std::string_view v) {
-        std::string r = "'";
-        for (char c : v) {
-            if (c == '\'') r.push_back('\'');
-            r.push_back(c);
-        }
-        r.push_back('\'');
-        return r;
-    }
-
     static std::string sequenceName(const std::vector<Name>& path) {
         const Name& n = path.back();
         return n.quoted ? n.text : upper(n.text);
-    }
-
-    Statement* verbatim(std::string text) {
-        Statement* v = a_.statement();
-        v->k = Statement::K::Verbatim;
-        v->text = std::move(text);
-        return v;
     }
 
     std::int64_t signedInteger(const char* message) {
@@ -367,18 +315,20 @@ private:
         return neg ? -v : v;
     }
 
+    // CREATE TABLE, INDEX, VIEW and SEQUENCE. Table and index definitions are passed on as
+    // their tokens (Oracle's type names work in SQLite).
     void create(Statement* s, std::vector<Statement*>& out) {
         const std::size_t start = i_ - 1;
-        bool orReplace = false;
         if (acceptWord("OR")) {
             expectWord("REPLACE", "ORA-00922: missing or invalid option");
-            orReplace = true;
+            s->orReplace = true;
         }
         if (acceptWord("TABLE")) {
-            const std::vector<Name> name = takePath("ORA-00903: invalid table name");
+            takePath("ORA-00903: invalid table name");
             if (acceptWord("AS")) {
-                s->k = Statement::K::CreateAs;
-                s->text = copyTokens(start, i_);
+                s->k = Statement::K::CreateTableAs;
+                s->tokBegin = start;
+                s->tokEnd = i_;
                 s->q = query();
             } else {
                 int depth = 0;
@@ -387,46 +337,46 @@ private:
                     if (op(")")) --depth;
                     ++i_;
                 }
-                s->k = Statement::K::Verbatim;
-                s->text = copyTokens(start, i_);
+                s->k = Statement::K::Copy;
+                s->tokBegin = start;
+                s->tokEnd = i_;
             }
             out.push_back(s);
             return;
         }
         if (word("UNIQUE") || word("INDEX")) {
             while (cur().kind != Tok::End && !op(";")) ++i_;
-            s->k = Statement::K::Verbatim;
-            s->text = copyTokens(start, i_);
+            s->k = Statement::K::Copy;
+            s->tokBegin = start;
+            s->tokEnd = i_;
             out.push_back(s);
             return;
         }
         if (acceptWord("VIEW")) {
-            const std::size_t nameAt = i_;
+            s->tokBegin = i_;
             takePath("ORA-00903: invalid view name");
-            const std::string viewName = copyTokens(nameAt, i_);
+            s->nameEnd = i_;
             if (op("(")) {
                 while (cur().kind != Tok::End && !op(")")) ++i_;
                 acceptOp(")");
             }
             expectWord("AS", "ORA-00905: missing keyword");
-            if (orReplace) out.push_back(verbatim("DROP VIEW IF EXISTS " + viewName));
-            s->k = Statement::K::CreateAs;
-            s->text = "CREATE VIEW " + copyTokens(nameAt, i_);
+            s->k = Statement::K::CreateView;
+            s->tokEnd = i_;
             s->q = query();
             out.push_back(s);
             return;
         }
         if (acceptWord("SEQUENCE")) {
-            const std::string name = sequenceName(takePath("ORA-02289: invalid sequence name"));
-            std::int64_t first = 1, step = 1;
+            s->sequence = sequenceName(takePath("ORA-02289: invalid sequence name"));
             while (cur().kind == Tok::Ident) {
                 if (acceptWord("START")) {
                     expectWord("WITH", "ORA-00905: missing keyword");
-                    first = signedInteger("ORA-01722: invalid number");
+                    s->start = signedInteger("ORA-01722: invalid number");
                 } else if (acceptWord("INCREMENT")) {
                     expectWord("BY", "ORA-00905: missing keyword");
-                    step = signedInteger("ORA-01722: invalid number");
-                    if (step == 0) fail("ORA-04002: INCREMENT must be a non-zero integer", cur());
+                    s->increment = signedInteger("ORA-01722: invalid number");
+                    if (s->increment == 0) fail("ORA-04002: INCREMENT must be a non-zero integer", cur());
                 } else if (acceptWord("MINVALUE") || acceptWord("MAXVALUE") || acceptWord("CACHE")) {
                     signedInteger("ORA-01722: invalid number");
                 } else if (acceptWord("NOMINVALUE") || acceptWord("NOMAXVALUE") || acceptWord("NOCACHE") ||
@@ -436,12 +386,7 @@ private:
                     fail("ORA-00933: SQL command not properly ended", cur());
                 }
             }
-            out.push_back(verbatim(
-                "CREATE TABLE IF NOT EXISTS ora_sequence(name TEXT PRIMARY KEY, value INTEGER NOT NULL, "
-                "increment INTEGER NOT NULL DEFAULT 1)"));
-            s->k = Statement::K::Verbatim;
-            s->text = "INSERT INTO ora_sequence(name, value, increment) VALUES (" + sqlString(name) + ", " +
-                      std::to_string(first - step) + ", " + std::to_string(step) + ")";
+            s->k = Statement::K::CreateSequence;
             out.push_back(s);
             return;
         }
@@ -451,19 +396,18 @@ private:
     void drop(Statement* s) {
         const std::size_t start = i_ - 1;
         if (acceptWord("SEQUENCE")) {
-            const std::string name = sequenceName(takePath("ORA-02289: invalid sequence name"));
-            s->k = Statement::K::Verbatim;
-            s->text = "DELETE FROM ora_sequence WHERE name = " + sqlString(name);
+            s->k = Statement::K::DropSequence;
+            s->sequence = sequenceName(takePath("ORA-02289: invalid sequence name"));
             return;
         }
         if (!(acceptWord("TABLE") || acceptWord("VIEW") || acceptWord("INDEX")))
             fail("ORA-00950: invalid DROP option", cur());
         takePath("ORA-00903: invalid table name");
-        const std::size_t end = i_;
+        s->k = Statement::K::Copy;
+        s->tokBegin = start;
+        s->tokEnd = i_;
         if (acceptWord("CASCADE")) expectWord("CONSTRAINTS", "ORA-00905: missing keyword");
         acceptWord("PURGE");
-        s->k = Statement::K::Verbatim;
-        s->text = copyTokens(start, end);
     }
 
     // ---- queries --------------------------------------------------------------------

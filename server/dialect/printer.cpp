@@ -60,12 +60,6 @@ bool contains(Expr* e, const std::function<bool(const Expr*)>& pred) {
 
 bool isRownum(const Expr* e) { return e->k == Expr::K::Rownum; }
 
-std::string lowerAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
 bool isOuterColumn(const Expr* e) { return e->k == Expr::K::Column && e->outer; }
 
 bool isAggregateName(const std::string& n) {
@@ -136,9 +130,10 @@ const Function* findFunction(std::string_view name) {
 
 class Printer {
 public:
-    Printer(std::string_view src, const std::vector<Token>& toks) : src_(src), toks_(toks) {}
+    Printer(std::string_view src, const std::vector<Token>& toks, const Functions& functions)
+        : src_(src), toks_(toks), functions_(functions) {}
 
-    std::string statement(Statement* s) {
+    void statement(Statement* s, std::vector<std::string>& texts) {
         out_.clear();
         out_.reserve(src_.size() * 2 + 64);
         switch (s->k) {
@@ -146,21 +141,46 @@ public:
         case Statement::K::Insert: insert(s); break;
         case Statement::K::Update: update(s); break;
         case Statement::K::Delete: remove(s); break;
-        case Statement::K::Verbatim: put(s->text); break;
-        case Statement::K::CreateAs:
-            put(s->text);
+        case Statement::K::Copy: copyTokens(s->tokBegin, s->tokEnd); break;
+        case Statement::K::CreateTableAs:
+            copyTokens(s->tokBegin, s->tokEnd);
             put(" ");
             query(s->q);
             break;
-        case Statement::K::Nothing: break;
-        default: break;
+        case Statement::K::CreateView:
+            if (s->orReplace) {
+                put("DROP VIEW IF EXISTS ");
+                copyTokens(s->tokBegin, s->nameEnd);
+                texts.push_back(std::move(out_));
+                out_.clear();
+            }
+            put("CREATE VIEW ");
+            copyTokens(s->tokBegin, s->tokEnd);
+            put(" ");
+            query(s->q);
+            break;
+        case Statement::K::CreateSequence:
+            // A sequence is a row of ora_sequence; ora_nextval adds the increment to it.
+            texts.emplace_back(
+                "CREATE TABLE IF NOT EXISTS ora_sequence(name TEXT PRIMARY KEY, value INTEGER NOT NULL, "
+                "increment INTEGER NOT NULL DEFAULT 1)");
+            put("INSERT INTO ora_sequence(name, value, increment) VALUES (");
+            appendQuoted(out_, s->sequence, '\'');
+            put(", " + std::to_string(s->start - s->increment) + ", " + std::to_string(s->increment) + ")");
+            break;
+        case Statement::K::DropSequence:
+            put("DELETE FROM ora_sequence WHERE name = ");
+            appendQuoted(out_, s->sequence, '\'');
+            break;
+        case Statement::K::Nothing: return;
         }
-        return std::move(out_);
+        texts.push_back(std::move(out_));
     }
 
 private:
     std::string_view src_;
     const std::vector<Token>& toks_;
+    const Functions& functions_;
     std::string out_;
 
     void put(std::string_view s) { out_ += s; }
@@ -179,34 +199,34 @@ private:
     }
 
     void name(const Name& n) {
-        if (!n.quoted && plainIdentifier(n.text)) {
-            put(n.text);
-            return;
-        }
-        out_.push_back('`');
-        for (char c : n.text) {
-            if (c == '`') out_.push_back('`');
-            out_.push_back(c);
-        }
-        out_.push_back('`');
+        if (!n.quoted && plainIdentifier(n.text)) put(n.text);
+        else appendQuoted(out_, n.text, '`');
     }
 
-    void label(const std::string& text) {
-        out_.push_back('"');
-        for (char c : text) {
-            if (c == '"') out_.push_back('"');
-            out_.push_back(c);
-        }
-        out_.push_back('"');
-    }
+    void label(const std::string& text) { appendQuoted(out_, text, '"'); }
 
-    void stringLiteral(std::string_view v) {
-        out_.push_back('\'');
-        for (char c : v) {
-            if (c == '\'') out_.push_back('\'');
-            out_.push_back(c);
+    void stringLiteral(std::string_view v) { appendQuoted(out_, v, '\''); }
+
+    // Tokens as SQLite text (table and index definitions, names of views): SYSDATE as local
+    // time, '' as NULL, "Name" as `Name`.
+    void copyTokens(std::size_t from, std::size_t to) {
+        const std::size_t start = out_.size();
+        for (std::size_t k = from; k < to; ++k) {
+            const Token& t = toks_[k];
+            const bool glue = t.isOp(".") || t.isOp(",") || t.isOp(")") ||
+                              (k > from && (toks_[k - 1].isOp(".") || toks_[k - 1].isOp("(")));
+            if (out_.size() > start && !glue) out_.push_back(' ');
+            if (t.kind == Tok::Ident && (t.isWord("SYSDATE") || t.isWord("SYSTIMESTAMP"))) {
+                put("(datetime('now','localtime'))");
+            } else if (t.kind == Tok::String) {
+                if (t.value.empty()) put("NULL");
+                else stringLiteral(t.value);
+            } else if (t.kind == Tok::QIdent) {
+                appendQuoted(out_, t.value, '`');
+            } else {
+                put(t.text);
+            }
         }
-        out_.push_back('\'');
     }
 
     // SQLite compares names ignoring case, quoted or not.
@@ -1003,9 +1023,9 @@ private:
             special(e, f);
             return;
         }
-        const bool server = !f && !fname.quoted && isServerFunction(fname.text, argc);
+        const bool server = !f && !fname.quoted && functions_.has(fname.text, argc);
         if (f) put(f->sqlite);
-        else if (server) put("ora_fn_" + lowerAscii(fname.text));
+        else if (server) put(callName(fname.text));
         else name(fname);
         put("(");
         if (e->starArg) {
@@ -1076,9 +1096,10 @@ private:
 
 }  // namespace
 
-std::string printStatement(std::string_view source, const std::vector<Token>& tokens, Statement* s) {
-    Printer p(source, tokens);
-    return p.statement(s);
+void printStatement(std::string_view source, const std::vector<Token>& tokens, const Functions& functions,
+                    Statement* s, std::vector<std::string>& out) {
+    Printer p(source, tokens, functions);
+    p.statement(s, out);
 }
 
 }  // namespace dialect::detail

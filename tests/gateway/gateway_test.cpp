@@ -116,6 +116,48 @@ TEST(TuxErrorText, TableWithSuffixAndEmptyOutsideTheRange) {
     EXPECT_EQ(TuxErrorText(-1), QString());
 }
 
+// Every transport error number with its text, typed from the operators' list; 26 repeats 0.
+TEST(TuxErrorText, EveryErrorNumberGivesItsTextAndNumber) {
+    const struct {
+        int number;
+        const char* text;
+    } table[] = {
+        {0, "系统发生未知错误！"},
+        {1, "系统发生异常中断！"},
+        {2, "非法的会话服务被调用！"},
+        {3, "基于发送调用的模块化环境出错！"},
+        {4, "非法参数传入！"},
+        {5, "由于达到较大的异步请求，服务无法发送数据！"},
+        {6, "服务不存在或未启动！"},
+        {7, "操作系统发生异常或远程缓冲区已满！"},
+        {8, "调用程序未获得合法的许可来完成请求任务！"},
+        {9, "服务在非法的环境中（例如：服务器端）调用！"},
+        {10, "服务或事务遇到异常错误（例如：传送了非法参数）！"},
+        {11, "应用级系统错误，事务超时或中断！"},
+        {12, "BEA Tuxedo 系统错误，错误信息已写入日志文件！"},
+        {13, "事务超时！"},
+        {14, "服务器端无法支持当前事务！"},
+        {15, "接受数据信号错误！"},
+        {16, "资源管理器无法正确结束！"},
+        {17, "传入了非法的数据类型或子类型！"},
+        {18, "输出了非法的数据类型或子类型！"},
+        {19, "配置文件中指定了不同的TUXCONFIG环境变量！"},
+        {20, "由于某些错误，关于事务的工作任务启动完成！"},
+        {21, "由于启动原因，关于事务的工作任务启动部分完成或中断！"},
+        {22, "非法事件发生！"},
+        {23, "由于事件中断的某些原因，数据传输失败！"},
+        {24, "从指定的队列中输出消息失败，具体原因可查看路由结构！"},
+        {25, "管理级请求失败！"},
+        {26, "系统发生未知错误！"},
+    };
+    ASSERT_EQ(std::size(table), std::size_t(27));
+    for (const auto& e : table)
+        EXPECT_EQ(TuxErrorText(e.number),
+                  QString::fromUtf8(e.text) + QStringLiteral(" [错误码：") + QString::number(e.number) + QStringLiteral("]"))
+            << e.number;
+    for (int n : {-26, -1, 27, 40, 1000}) EXPECT_EQ(TuxErrorText(n), QString()) << n;
+}
+
 TEST_F(GatewayTest, SelectWithBlanksAndUpperCaseGoesToMPubService) {
     auto q = make();
     q->setSql(QStringLiteral("   SELECT staff_id, staff_name, salary FROM staff ORDER BY staff_id"));

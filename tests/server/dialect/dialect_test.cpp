@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iomanip>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -332,57 +330,6 @@ TEST_F(Dialect, AnyTextTranslatesOrFailsCleanly) {
                 sqlite3_finalize(stmt);
             }
     }
-}
-
-// The back end's functions that the module's SQL calls, over the real schema.
-class ServerFunctions : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::ifstream in(std::string(ZORVIK_SOURCE_DIR) + "/db/schema.sql");
-        ASSERT_TRUE(in) << "db/schema.sql";
-        std::stringstream schema;
-        schema << in.rdbuf();
-        db.exec(schema.str());
-        db.exec(R"(
-insert into tcm_cust (cust_id, cust_name) values (700, '刘客户'), (701, '无账户客户');
-insert into tcm_acct (acct_id, acct_name, cust_id) values (9001, '刘家账户', 700);
-insert into tcm_user (user_id, ework_id, cust_id, user_name, num, product_id, action_type_id, user_type, state, finish_flag)
-  values (1, 'E1', 700, '刘', '66010001', 4, 1, '1', '0', '1'),
-         (1, 'E2', 700, '刘', '66010001', 4, 2, '1', '1', '1'),
-         (2, 'E3', 701, '马', '82010003', 1, 1, '0', '1', '0');
-insert into tcm_user_acct (user_id, acct_id) values (1, 9001);
-insert into tbm_oper_his (ework_id, user_id, cust_id, sel_num, state) values ('E1', 1, 700, '66010001', '1'), ('E3', 2, 701, '82010003', '1');
-insert into tbm_terminal_reso (ework_id, num, state) values ('E3', '82010003', '1');
-insert into tcm_deposit_class (class_id, class_name) values ('C1', '一线');
-insert into tcm_deposit (deposit_id, deposit_name, class_id) values ('D1', '营业一部', 'C1');
-insert into tsm_staff (staff_id, staff_name, dept_id) values ('S1', '王晓梅', 'D1');
-insert into tbm_pay_record (ework_id, pay_record, inout_flag) values ('E3', 1, '+'), ('E3', 2, '-');
-insert into tbm_unreal_vphs_info (uv_group_no, seq, vphs_confer_no) values ('W01', 1, 'V7');
-)");
-    }
-    Db db;
-};
-
-TEST_F(ServerFunctions, AnswerFromTheFrontOfficeTables) {
-    const Case cases[] = {
-        {"funGetAccountFromEworkId('E1') || '/' || funGetAccountFromEworkId('E3')", "9001/"},
-        {"fungetacctnamefromeworkid('E1') || '/' || fungetacctnamefromeworkid('E3')", "刘家账户/无账户客户"},
-        {"fungetuserchrttype('E1') || fungetuserchrttype('E3') || fungetuserchrt('E1') || fungetuserchrt('E3')", "10甲乙"},
-        {"decode(fungetuserchrttype('E3'), '0', '乙种', '1', '甲种')", "乙种"},
-        {"funExistVmailTerm('E3') || funExistVmailTerm('E1')", "10"},
-        {"fungetpaytypefromusernum('66010001') || '/' || fungetpaytypefromusernum('82010003')", "预付费/后付费"},
-        {"funifnotphsgamedelnum('E1') || funifnotphsgamedelnum('E3') || funisdelord('E1') || funisdelord('E3')", "0110"},
-        {"fungetgamestaffname('S1') || '/' || fungetgamestaffclass('S1')", "王晓梅/一线"},
-        {"fungetinoutflag('E3', 2) || fungetinoutflag(-5) || fungetinoutflag(5)", "退费退费收费"},
-        {"FunGetYwtConferNo('V7') || '/' || Funcrtywtework(1) || '/' || funcrtywteworkfinishstate(2)", "W01/E2/未竣工"},
-        {"nvl(funGetAccountFromEworkId(null), 'none')", "none"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(db.run(std::string("select ") + c.sql + " from dual"), c.expected) << c.sql;
-    // row by row, as the daily report calls them
-    EXPECT_EQ(db.run("select ework_id, funGetAccountFromEworkId(ework_id), fungetacctnamefromeworkid(ework_id) "
-                     "from tbm_oper_his order by ework_id"),
-              "E1|9001|刘家账户\nE3||无账户客户");
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 // The back end's own SQL functions that the module's statements call. Each one is a query
 // over the front-office tables (see docs/dialect.md for what each returns); the value comes
 // back as text, as the functions of the production database return VARCHAR2.
-#include "functions.h"
-
-#include "lexer.h"
+#include "sqlfunctions.h"
 
 #include <string>
 
-namespace dialect::detail {
+namespace server {
 
 namespace {
 
@@ -144,7 +142,7 @@ void runServerFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         case SQLITE_NULL: sqlite3_result_null(ctx); break;
         case SQLITE_INTEGER:
         case SQLITE_FLOAT: {
-            const std::string s = numberText(sqlite3_column_value(stmt, 0));
+            const std::string s = dialect::numberText(sqlite3_column_value(stmt, 0));
             sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
             break;
         }
@@ -165,21 +163,24 @@ void runServerFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
-bool isServerFunction(std::string_view name, int args) {
-    for (const ServerFunction& f : kServerFunctions)
-        if (f.args == args && equalsIgnoreCase(name, f.name)) return true;
-    return false;
+const dialect::Functions& frontOfficeFunctions() {
+    static const dialect::Functions functions = [] {
+        dialect::Functions f;
+        for (const ServerFunction& def : kServerFunctions) f.add(def.name, def.args);
+        return f;
+    }();
+    return functions;
 }
 
-void registerServerFunctions(sqlite3* db) {
+void installFrontOfficeFunctions(sqlite3* db) {
     for (const ServerFunction& f : kServerFunctions) {
         auto* def = const_cast<ServerFunction*>(&f);
-        // as written, and as translation calls it: ora_fn_<name>(arguments, cache slot)
+        // as written (callable from plain SQLite text), and as translation calls it:
+        // ora_fn_<name>(arguments, cache slot)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8, def, runServerFunction, nullptr, nullptr, nullptr);
-        const std::string cachedName = std::string("ora_fn_") + f.name;
-        sqlite3_create_function_v2(db, cachedName.c_str(), f.args + 1, SQLITE_UTF8, def, runServerFunction, nullptr,
-                                   nullptr, nullptr);
+        sqlite3_create_function_v2(db, dialect::callName(f.name).c_str(), f.args + 1, SQLITE_UTF8, def,
+                                   runServerFunction, nullptr, nullptr, nullptr);
     }
 }
 
-}  // namespace dialect::detail
+}  // namespace server

@@ -1,0 +1,4 @@
+#include "tfrmselacctlhc.h"
+
+TfrmselacctLHC::TfrmselacctLHC(const SupplementFeeTarget& target, QWidget* parent)
+    : Tfrmselacct(target, false, parent) {}
