@@ -44,6 +44,13 @@ QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral(
 
 bool startsWithField(const QString& name) { return name.startsWith(QLatin1String("FIELD")); }
 
+// An empty field buffer of the given size from the transport; null when it has none.
+fml::Buffer* newBuffer(long size) {
+    fml::Buffer* b = atmi::tpalloc("FML32", nullptr, size);
+    if (b) fml::Finit32(b, size);
+    return b;
+}
+
 }  // namespace
 
 TTdeCon::TTdeCon(QObject* owner) : QObject(owner) {}
@@ -56,7 +63,6 @@ void TTdeCon::restoreCursor() { ui::cursor().restoreDefault(); }
 
 void TTdeCon::setWsnAddr(const QString& address) {
     wsnAddr_ = address;
-    logAddress_ = address;
     Close();
     if (autoConnect_) {
         connected_ = false;
@@ -70,28 +76,34 @@ bool TTdeCon::SetEnvAddress(const QString& address) {
 }
 
 void TTdeCon::ensureBuffers() {
-    if (!request_) request_.reset(atmi::tpalloc("FML32", nullptr, kRequestBufferSize));
-    if (!reply_) reply_.reset(atmi::tpalloc("FML32", nullptr, kReplyBufferSize));
+    if (!request_) request_.reset(newBuffer(kRequestBufferSize));
+    if (!reply_) reply_.reset(newBuffer(kReplyBufferSize));
+}
+
+bool TTdeCon::addToRequest(fml::FLDID32 field, std::string_view value) {
+    if (fml::Fadd32(request_.get(), field, value) == 1) return true;
+    if (fml::Ferror32() != fml::Error::NoSpace) return false;
+    const auto need = static_cast<long>(request_->usedSize() + fml::Buffer::occurrenceSize(value.size()));
+    return atmi::tprealloc(request_.get(), need) && fml::Fadd32(request_.get(), field, value) == 1;
 }
 
 int TTdeCon::Connect() {
     if (!SetEnvAddress(wsnAddr_)) return -1;
-    lastInit_ = atmi::tpinit(nullptr);
-    if (lastInit_ != 1) {
+    if (atmi::tpinit(nullptr) != 1) {
         active_ = false;
         retTxdMsg_ = QStringLiteral("Tpinit失败!");
         WriteLog(retTxdMsg_ + QStringLiteral("错误描述:") + QString::fromUtf8(atmi::tpstrerror(atmi::gettperrno())));
         return 0;
     }
     if (transBegin_) BeginTrans();
-    request_.reset(atmi::tpalloc("FML32", nullptr, kRequestBufferSize));
-    reply_.reset(atmi::tpalloc("FML32", nullptr, kReplyBufferSize));
+    // Fresh buffers for every connection.
+    request_.reset();
+    reply_.reset();
+    ensureBuffers();
     if (!request_ || !reply_) {
         active_ = false;
         return 0;
     }
-    fml::Finit32(request_.get(), kRequestBufferSize);
-    fml::Finit32(reply_.get(), kReplyBufferSize);
     return 1;
 }
 
@@ -115,12 +127,12 @@ int TTdeCon::SqlKind(const QString& text) {
 fml::FLDID32 TTdeCon::FieldIdOf(const QString& name) {
     bool ok = false;
     const int n = name.mid(5).toInt(&ok);
-    return ok ? static_cast<fml::FLDID32>(167802160 + n) : fml::FLDID32(167802161);
+    return ok ? fml::FIELD(n) : fml::FIELD(1);
 }
 
 void TTdeCon::readReturn() {
     std::string code;
-    lastGet_ = fml::Fget32(reply_.get(), fml::RETCODE, 0, code);
+    fml::Fget32(reply_.get(), fml::RETCODE, 0, code);
     std::string message;
     fml::Fget32(reply_.get(), fml::RETMSG, 0, message);
     retTxdMsg_ = trimmedText(cutToArea(message));
@@ -148,19 +160,14 @@ int TTdeCon::SendSql() {
     ensureBuffers();
     // A statement longer than the request buffer holds grows the buffer, so that it always
     // reaches the server whole.
-    lastAdd_ = fml::Fadd32(request_.get(), field, std::string_view(text.constData(), std::size_t(text.size())));
-    if (lastAdd_ != 1 && fml::Ferror32() == fml::Error::NoSpace) {
-        const long need = static_cast<long>(request_->usedSize() + fml::Buffer::occurrenceSize(std::size_t(text.size())));
-        if (atmi::tprealloc(request_.get(), need))
-            lastAdd_ = fml::Fadd32(request_.get(), field, std::string_view(text.constData(), std::size_t(text.size())));
-    }
+    addToRequest(field, std::string_view(text.constData(), std::size_t(text.size())));
     fml::Buffer* out = reply_.get();
     long len = 20480;
-    lastCall_ = atmi::tpcall(serviceName_.toUtf8().constData(), request_.get(), 0, &out, &len, atmi::TPNOTRAN);
-    const int callError = lastCall_ == -1 ? atmi::gettperrno() : 0;
+    const int called = atmi::tpcall(serviceName_.toUtf8().constData(), request_.get(), 0, &out, &len, atmi::TPNOTRAN);
+    const int callError = called == -1 ? atmi::gettperrno() : 0;
     WriteLog(nowText());
     readReturn();
-    if (lastCall_ == -1) {
+    if (called == -1) {
         // A transport failure brings no message of the server's: say what the transport said.
         if (retTxdMsg_.isEmpty()) retTxdMsg_ = TuxErrorText(callError);
         active_ = false;
@@ -177,7 +184,6 @@ int TTdeCon::SendSql() {
         const int n = QString::fromStdString(count).trimmed().toInt();
         fieldCount_ = n;
         names_.assign(std::size_t(std::max(n, 0)), QString());
-        lengths_.assign(std::size_t(std::max(n, 0)), 0);
         for (int i = 0; i < n; ++i) {
             std::string name, length;
             if (fml::Fget32(reply_.get(), fml::COLNAME, i, name) != 1 ||
@@ -188,7 +194,6 @@ int TTdeCon::SendSql() {
                 return -1;
             }
             names_[std::size_t(i)] = QString::fromStdString(name);
-            lengths_[std::size_t(i)] = QString::fromStdString(length).trimmed().toInt();
         }
     }
     return 1;
@@ -287,16 +292,11 @@ void TTdeCon::PackParam(int index) {
     if (!(t == ptInput || (t == ptInputOutput && startsWithField(name)))) return;
     ensureBuffers();
     const QByteArray v = values_[std::size_t(index)].toUtf8();
-    const std::string_view text(v.constData(), std::size_t(v.size()));
-    lastAdd_ = fml::Fadd32(request_.get(), FieldIdOf(name), text);
-    if (lastAdd_ != 1 && fml::Ferror32() == fml::Error::NoSpace &&
-        atmi::tprealloc(request_.get(), static_cast<long>(request_->usedSize() + fml::Buffer::occurrenceSize(text.size()))))
-        lastAdd_ = fml::Fadd32(request_.get(), FieldIdOf(name), text);
-    if (lastAdd_ != 1) WriteLog(QStringLiteral("获取第") + name + QStringLiteral("参数") + QStringLiteral("出错!"));
+    if (!addToRequest(FieldIdOf(name), std::string_view(v.constData(), std::size_t(v.size()))))
+        WriteLog(QStringLiteral("获取第") + name + QStringLiteral("参数") + QStringLiteral("出错!"));
 }
 
 void TTdeCon::setActive(bool value) {
-    savedServiceName_ = serviceName_;
     active_ = value;
     if (paramTypes_.empty()) return;
     active_ = true;
@@ -311,11 +311,11 @@ void TTdeCon::CallService() {
     ensureBuffers();
     fml::Buffer* out = reply_.get();
     long len = 819200;
-    lastCall_ = atmi::tpcall(serviceName_.toUtf8().constData(), request_.get(), 0, &out, &len, 0);
-    const int callError = lastCall_ == -1 ? atmi::gettperrno() : 0;
+    const int called = atmi::tpcall(serviceName_.toUtf8().constData(), request_.get(), 0, &out, &len, 0);
+    const int callError = called == -1 ? atmi::gettperrno() : 0;
     retTxdMsg_.clear();
     readReturn();
-    if (lastCall_ != -1) {
+    if (called != -1) {
         FetchRows();
         return;
     }
@@ -354,14 +354,13 @@ QString TTdeCon::FieldByIndex(int index) {
 
 void TTdeCon::WriteLog(const QString& text) const {
     if (!logFlag_) return;
-    AppendLogLine(logAddress_, serviceName_, text);
+    AppendLogLine(wsnAddr_, serviceName_, text);
 }
 
 void TTdeCon::clearArrays() {
     paramTypes_.clear();
     names_.clear();
     values_.clear();
-    lengths_.clear();
     result_.reset();
     columnField_.clear();
     columnSlot_.clear();

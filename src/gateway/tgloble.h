@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace TGloble {
@@ -97,7 +98,9 @@ private:
     void PackParam(int index);
     void CallService();
     bool SetEnvAddress(const QString& address);
-    void ensureBuffers();
+    void ensureBuffers();  // allocates whichever of the two buffers is missing
+    // Adds a value to the request, growing the request buffer when it is full; true when added.
+    bool addToRequest(fml::FLDID32 field, std::string_view value);
     void readReturn();  // RETCODE / RETMSG of the reply into RetTxdCode / RetTxdMsg, logged
     QString cell(int row, int column) const;
     void showBusy();
@@ -109,14 +112,14 @@ private:
     int cur_ = 0, retTxdCode_ = 0, recordCount_ = 0, fieldCount_ = 0;
     bool connected_ = false, autoConnect_ = true;
 
-    // The parallel arrays: parameter types, names (or column names), values, column
-    // lengths. The rows stay in the reply they came in (result_): column c of row r is
+    // The parallel arrays: parameter types, names (or column names), values. The column
+    // lengths of an SQL reply are checked but not kept: nothing reads them. The rows stay
+    // in the reply they came in (result_): column c of row r is
     // occurrence r of field columnField_[c] (0 for a column that holds nothing, such as an
     // input parameter), trimmed and converted when read.
     std::vector<TParamType> paramTypes_;
     std::vector<QString> names_;
     std::vector<QString> values_;
-    std::vector<int> lengths_;
     std::unique_ptr<fml::Buffer> result_;
     std::vector<fml::FLDID32> columnField_;
     std::vector<std::size_t> columnSlot_;  // slot of each column's field in result_, or npos
@@ -126,9 +129,6 @@ private:
 
     std::unique_ptr<fml::Buffer> request_;
     std::unique_ptr<fml::Buffer> reply_;
-    QString logAddress_;
-    QString savedServiceName_;
-    int lastInit_ = 0, lastCall_ = 0, lastAdd_ = 0, lastGet_ = 0;  // kept for inspection
 };
 
 }  // namespace TGloble

@@ -297,6 +297,22 @@ TEST_F(GatewayTest, AStatementOfAnyLengthArrivesWhole) {
     EXPECT_EQ(q->FieldByName(QStringLiteral("v")), literal);
 }
 
+TEST_F(GatewayTest, ParametersBeyondTheRequestBufferArriveWhole) {
+    // Together far more than the 8192 bytes the request buffer starts with.
+    auto q = make();
+    q->AddParam(QStringLiteral("FIELD1"), ptInput);
+    q->AddParam(QStringLiteral("FIELD2"), ptInput);
+    q->AddParam(QStringLiteral("FIELD3"), ptInput);
+    q->setServiceName(QStringLiteral("MTS_01_0003"));
+    q->SetParamValue(0, QString(6000, QLatin1Char('a')));
+    q->SetParamValue(1, QString(3000, QChar(0x6536)));  // 收, three bytes each
+    q->SetParamValue(2, QStringLiteral("last"));
+    q->setActive(true);
+    EXPECT_EQ(server.scalar("select group_concat(field || ':' || length(value) || ':' || substr(value, 1, 1), ' | ') "
+                            "from (select * from received order by field, occ)"),
+              "1:6000:a | 2:3000:收 | 3:4:l");
+}
+
 TEST_F(GatewayTest, ASecondOpenOnTheSameObjectResizesTheResult) {
     auto q = make();
     q->setSql(QStringLiteral("select staff_id, staff_name from staff"));
