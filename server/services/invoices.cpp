@@ -8,14 +8,25 @@ namespace server {
 
 namespace {
 
+// The value without the blanks (and control characters) around it.
+std::string trimmed(std::string s) {
+    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
+    while (!s.empty() && blank(s.back())) s.pop_back();
+    std::size_t b = 0;
+    while (b < s.size() && blank(s[b])) ++b;
+    return s.substr(b);
+}
+
 // MBM_04_0035: records one print of an order's invoice (bill type "1") or purchase
 // agreement (bill type "2"). FIELD1 order number, FIELD2 bill type, FIELD3 site,
 // FIELD4 staff, FIELD5 "1" printed / "0" the print failed, FIELD6-7 unused.
-// Replies FIELD8 = the number of prints of that order and bill type so far.
+// Replies FIELD8 = the number of prints of that order and bill type so far. Order and bill
+// type (and the printed flag) are taken without blanks around them, so that a blank order is
+// refused rather than recorded and " 1" counts with "1".
 ServiceOutcome recordBillPrint(ServiceContext& c) {
-    const std::string order = requestField(c.request, 1);
-    std::string billType = requestField(c.request, 2);
-    std::string flag = requestField(c.request, 5);
+    const std::string order = trimmed(requestField(c.request, 1));
+    std::string billType = trimmed(requestField(c.request, 2));
+    std::string flag = trimmed(requestField(c.request, 5));
     if (order.empty()) return ServiceOutcome::failure("定单号不能为空！");
     if (billType.empty()) billType = "1";
     if (flag != "0") flag = "1";
