@@ -468,11 +468,14 @@ QString Workbook::shortestNumber(double v) {
 }
 
 QString Workbook::formatNumber(double value, const QString& numberFormat) {
+    // Built once: this runs for every number cell drawn, printed or written.
+    static const QRegularExpression digitPlace(QStringLiteral("[0#]"));
+    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
     QString fmt = numberFormat.section(QLatin1Char(';'), 0, 0);
     if (fmt.isEmpty() || fmt.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) return shortestNumber(value);
-    const int first = fmt.indexOf(QRegularExpression(QStringLiteral("[0#]")));
+    const int first = fmt.indexOf(digitPlace);
     if (first < 0) return shortestNumber(value);
-    int last = fmt.lastIndexOf(QRegularExpression(QStringLiteral("[0#]")));
+    int last = fmt.lastIndexOf(digitPlace);
     const QString body = fmt.mid(first, last - first + 1);
     auto literal = [](QString s) {
         s.remove(QLatin1Char('"'));
@@ -484,14 +487,15 @@ QString Workbook::formatNumber(double value, const QString& numberFormat) {
     if (suffix.contains(QLatin1Char('%'))) value *= 100;
     const bool grouping = body.contains(QLatin1Char(','));
     const int point = body.indexOf(QLatin1Char('.'));
-    const int decimals = point < 0 ? 0 : int(body.mid(point + 1).count(QRegularExpression(QStringLiteral("[0#]"))));
+    const int decimals = point < 0 ? 0 : int(body.mid(point + 1).count(digitPlace));
     QString digits = QString::number(std::fabs(value), 'f', decimals);
+    // A value that rounds to zero shows no minus sign.
+    const bool negative = value < 0 && digits.contains(nonZeroDigit);
     if (grouping) {
         const int dot = digits.indexOf(QLatin1Char('.'));
         int intEnd = dot < 0 ? int(digits.size()) : dot;
         for (int i = intEnd - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
     }
-    const bool negative = value < 0 && QString::number(std::fabs(value), 'f', decimals).contains(QRegularExpression(QStringLiteral("[1-9]")));
     return (negative ? QStringLiteral("-") : QString()) + prefix + digits + suffix;
 }
 
