@@ -930,3 +930,135 @@ INSERT OR IGNORE INTO twm_ord_except (except_id, order_id, wf_id, busi_pu_id, ex
 
 INSERT OR IGNORE INTO twm_ord_except_his (except_id, order_id, wf_id, busi_pu_id, except_desc, staff_id, site_id, in_date, out_date) VALUES
  (1, '012612000012', 900012, '003', '施工超时', '010002', '01000011', '2026-12-03 09:00:00', '2026-12-03 17:00:00');
+
+---------------------------------------------------------------------------------------------
+-- Charging counter (20305): the price lists of the fee service MBM_04_0028 beyond the action
+-- list above, and the orders that show its remaining cases (docs/demo-data.md, "Charging").
+---------------------------------------------------------------------------------------------
+
+-- City 03 prices a new fixed line on its own (its list replaces the general one); a product
+-- change 1 -> ISDN from an ordinary line costs a conversion fee; PHS prepaid change (79),
+-- card replacement (35) of prepaid PHS.
+INSERT OR IGNORE INTO tpm_action_toll (city_id, action_type_id, product_id, old_product_id, acct_item_type_id, price, print_flag, initial_type_id) VALUES
+ ('03', 1,  1, 0, 1002, 150.00, '1', '01'),
+ ('03', 1,  1, 0, 1003, 20.00,  '1', '01'),
+ ('00', 79, 3, 0, 1003, 10.00,  '1', '01'),
+ ('00', 35, 4, 0, 1003, 20.00,  '1', '01'),
+ ('00', 35, 4, 0, 1059, 50.00,  '1', '01');
+
+-- Additional services: adding three-way calling or short messages costs the programmed-
+-- function fee (two of them add up to one row); city 03 also prices caller display.
+INSERT OR IGNORE INTO tpm_serv_toll (city_id, serv_id, action_flag, product_id, acct_item_type_id, price, print_flag, initial_type_id) VALUES
+ ('00', 9003, '1', 0, 1051, 10.00, '1', '01'),
+ ('00', 9150, '1', 0, 1051, 5.00,  '1', '01'),
+ ('03', 9001, '1', 0, 1051, 15.00, '1', '01');
+
+-- Package 2 (商务套餐) on a new ordinary line: installation at 100 instead of 200, and a
+-- fixed-line prepayment of 30 that the counter raises to the floor of the exchange's branch.
+INSERT OR IGNORE INTO tpm_pack_toll (city_id, pack_id, action_type_id, product_id, acct_item_type_id, price, print_flag, initial_type_id) VALUES
+ ('00', 2, 1, 1, 1002, 100.00, '1', '01'),
+ ('00', 2, 1, 1, 1165, 30.00,  '1', '01');
+
+-- PHS prepaid rules 99-103: prepaid amount (1156) and granted amount (1157)
+INSERT OR IGNORE INTO tpm_phs_rule_toll (favour_rule_id, acct_item_type_id, amount) VALUES
+ (99,  1156, 300.00),   (99,  1157, 50.00),
+ (100, 1156, 500.00),   (100, 1157, 125.00),
+ (101, 1156, 500.00),   (101, 1157, 125.00),
+ (102, 1156, 5000.00),  (102, 1157, 2700.00),
+ (103, 1156, 10000.00), (103, 1157, 6700.00);
+
+INSERT OR IGNORE INTO tpm_favour (favour_rule_id, favour_rule_name, favour_id, object_id, eff_date, exp_date, note) VALUES
+ (100, '预存500元送话费125元',     99,  '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59', NULL),
+ (101, '预存500元送话费125元(续)', 99,  '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59', NULL),
+ (102, '预存5000元送话费2700元',   99,  '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59', NULL),
+ (103, '预存10000元送话费6700元',  99,  '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59', NULL),
+ (110, '新装送积分A',              110, '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59', NULL),
+ (111, '新装送积分B',              111, '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59', NULL),
+ (112, '购机款优惠',               112, '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59', 'T100'),
+ (113, '购机送积分',               113, '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59', NULL),
+ (115, '工料费八折',               115, '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59', NULL);
+
+INSERT OR IGNORE INTO tpm_favour_toll (favour_rule_id, action_type_id, product_id, old_product_id, object_id, acct_item_type_id, favour_type, favour_value) VALUES
+ (99,  79, 3,  NULL, '01000001', 1157, '07', 50.00),
+ (100, 79, 3,  NULL, '01000001', 1156, '07', 500.00),
+ (100, 79, 3,  NULL, '01000001', 1157, '07', 125.00),
+ (101, 79, 3,  NULL, '01000001', 1156, '07', 500.00),
+ (101, 79, 3,  NULL, '01000001', 1157, '07', 125.00),
+ (102, 79, 3,  NULL, '01000001', 1156, '07', 5000.00),
+ (102, 79, 3,  NULL, '01000001', 1157, '07', 2700.00),
+ (103, 79, 3,  NULL, '01000001', 1156, '07', 10000.00),
+ (103, 79, 3,  NULL, '01000001', 1157, '07', 6700.00),
+ (110, 1,  1,  NULL, '01000001', 1158, '07', 30.00),
+ (111, 1,  1,  NULL, '01000001', 1158, '07', 20.00),
+ (112, 1,  3,  NULL, '01000001', 1144, '07', 300.00),
+ (113, 1,  3,  NULL, '01000001', 1158, '07', 60.00),
+ (115, 5,  30, NULL, '01000001', 1001, '03', 0.2);
+
+-- Two exclusion rows for rule 3: the first (plan 420) does not concern order 9, the second
+-- (plan 426) clashes with the plan it holds.
+INSERT OR IGNORE INTO tpm_favour_mutex (city_id, favour_rule_id, mutex_favour_rule, mutex_type_id, attrib) VALUES
+ ('01', 3, 420, '1', '0');
+
+INSERT OR IGNORE INTO tcm_cust (cust_id, cust_name, cust_card_type, cust_card_no, addr, contact_man, contact_phone, city_id, state) VALUES
+ (1020, '吕二', '1', '370102198606060020', '舜耕路20号',   '吕二', '13905310020', '01', '1'),
+ (1021, '吴一', '1', '370102197908080021', '泺源大街21号', '吴一', '13905310021', '01', '1'),
+ (1022, '郑三', '1', '370102199509090022', '千佛山路22号', '郑三', '13905310022', '01', '1'),
+ (1023, '王二', '1', '370102198802020023', '青年东路23号', '王二', '13905310023', '01', '1'),
+ (1024, '何四', '1', '370102199404040024', '堤口路24号',   '何四', '13905310024', '01', '1');
+
+INSERT OR IGNORE INTO tcm_user (user_id, ework_id, cust_id, user_name, num, product_id, action_type_id, branch_no, user_chrt, user_type, addr, city_id, open_date, mature_date, state, finish_flag) VALUES
+ (100020, '012612000020', 1020, '吕二', '66010020', 3, 79, 'JF0101', '01', '0', '舜耕路20号',   '01', '2025-10-01 10:00:00', NULL, '1', '1'),
+ (100021, '012612000021', 1021, '吴一', '82010021', 1, 1,  'JF0101', '01', '1', '泺源大街21号', '01', NULL,                  NULL, '1', '0'),
+ (100022, '012612000022', 1022, '郑三', '66010022', 4, 35, 'JF0101', '01', '0', '千佛山路22号', '01', '2026-03-01 10:00:00', NULL, '1', '1'),
+ (100023, '012612000023', 1023, '王二', '82010023', 1, 1,  'JF0101', '01', '0', '青年东路23号', '01', NULL,                  NULL, '1', '0'),
+ (100024, '012612000024', 1024, '何四', '66010024', 3, 1,  'JF0101', '01', '0', '堤口路24号',   '01', NULL,                  NULL, '1', '0');
+
+INSERT OR IGNORE INTO tcm_acct (acct_id, acct_name, cust_id, city_id, state) VALUES
+ (500020, '吕二', 1020, '01', '1'),
+ (500021, '吴一', 1021, '01', '1'),
+ (500022, '郑三', 1022, '01', '1'),
+ (500023, '王二', 1023, '01', '1'),
+ (500024, '何四', 1024, '01', '1');
+
+INSERT OR IGNORE INTO tcm_user_acct (user_id, acct_id, state) VALUES
+ (100020, 500020, '1'), (100021, 500021, '1'), (100022, 500022, '1'), (100023, 500023, '1'),
+ (100024, 500024, '1');
+
+INSERT OR IGNORE INTO tbm_reso_change (ework_id, user_id, state) VALUES
+ ('012612000020', 100020, '1'), ('012612000021', 100021, '1'), ('012612000022', 100022, '1'),
+ ('012612000023', 100023, '1'), ('012612000024', 100024, '1');
+
+INSERT OR IGNORE INTO tbm_oper_his (ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag, total_fee, accept_date, finish_date, contact_man, contact_phone, note, state) VALUES
+ ('012612000020', '0126120020', '01', '01000001', '01000011', '010001', 100020, 1020, 79, 3, NULL, NULL, NULL, '预存优惠变更', '吕二', '舜耕路20号',   '66010020', NULL, '0', '01', '01', '1', '0', 10.00,  '2026-12-12 14:00:00', NULL, '吕二', '13905310020', '改预存500元档', '1'),
+ ('012612000021', '0126120021', '01', '01000001', '01000011', '010001', 100021, 1021, 1,  1, NULL, 2,    NULL, '普通电话新装', '吴一', '泺源大街21号', '82010021', NULL, '0', '01', '01', '1', '0', 265.00, '2026-12-12 14:10:00', NULL, '吴一', '13905310021', '商务套餐，加三方通话和短信', '1'),
+ ('012612000022', '0126120022', '01', '01000001', '01000011', '010002', 100022, 1022, 35, 4, NULL, NULL, NULL, '补换卡',       '郑三', '千佛山路22号', '66010022', NULL, '0', '01', '01', '1', '0', 70.00,  '2026-12-12 14:20:00', NULL, '郑三', '13905310022', '校灵通用户补卡', '1'),
+ ('012612000023', '0126120023', '01', '01000001', '01000011', '010001', 100023, 1023, 1,  1, NULL, NULL, NULL, '普通电话新装', '王二', '青年东路23号', '82010023', NULL, '0', '01', '01', '1', '0', 250.00, '2026-12-12 14:30:00', NULL, '王二', '13905310023', '受理时带旧版优惠和两项送积分', '1'),
+ ('012612000024', '0126120024', '01', '01000001', '01000011', '010001', 100024, 1024, 1,  3, NULL, NULL, NULL, '小灵通新装',   '何四', '堤口路24号',   '66010024', NULL, '0', '01', '01', '1', '0', 518.00, '2026-12-12 14:40:00', NULL, '何四', '13905310024', '购机送积分',   '1');
+
+INSERT OR IGNORE INTO tbm_oper_list (ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag, change_sound, third_note, total_fee, accept_date, note, state)
+ SELECT ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag,
+        '0', NULL, total_fee, accept_date, note, state
+   FROM tbm_oper_his
+  WHERE ework_id IN ('012612000020', '012612000021', '012612000022', '012612000023', '012612000024');
+
+INSERT OR IGNORE INTO tbm_newfun_info (ework_id, newfunc_id, action_flag, state) VALUES
+ ('012612000021', '9003', '1', '1'),
+ ('012612000021', '9150', '1', '1');
+
+INSERT OR IGNORE INTO tbm_user_favour (seq, ework_id, user_id, city_id, favour_id, pay_idea_id, pay_idea_type, init_pay_flag, project_id, pay_value, use_months, action_flag, state) VALUES
+ -- 012612000022 card replacement: a school-PHS plan (the discount button refuses) and a
+ -- prepaid plan that action 35 does not turn into a 预付费 row
+ (20, '012612000022', 100022, '01', 4,   420, NULL, '6', '4',  NULL,  NULL, '1', '1'),
+ (21, '012612000022', 100022, '01', 22,  501, '04', '6', NULL, 10.00, 6,    '1', '1'),
+ -- 012612000023: the expired rule 5 (re-evaluation gives it up) and two rules adding item 1158
+ (22, '012612000023', 100023, '01', 40,  5,   NULL, '1', NULL, NULL,  NULL, '1', '1'),
+ (23, '012612000023', 100023, '01', 110, 110, NULL, '1', NULL, NULL,  NULL, '1', '1'),
+ (24, '012612000023', 100023, '01', 111, 111, NULL, '1', NULL, NULL,  NULL, '1', '1'),
+ -- 012612000024: rule 113 adds 购机送积分 (1158) once a discount is chosen
+ (25, '012612000024', 100024, '01', 113, 113, NULL, '1', NULL, NULL,  NULL, '1', '1');
+
+INSERT OR IGNORE INTO tbm_terminal_reso (term_reso_id, user_id, ework_id, num, city_id, term_id, come_from, color_id, gift_name, note, state) VALUES
+ (4, 100024, '012612000024', '66010024', '01', 'T100', '02', '01', NULL, NULL, '1');
+
+INSERT OR IGNORE INTO tbm_intell_reso (ework_id, user_id, confer_id, bind_num, handset_type, finish_flag, state) VALUES
+ ('012612000024', 100024, NULL, '82010024', 'UT-100', '0', '1');

@@ -170,15 +170,62 @@ CREATE TABLE tpm_city_toll (
     PRIMARY KEY (city_id, acct_item_type_id)
 );
 
--- Price list of the fee service: the fee items an action on a product costs
+-- Price lists of the fee service MBM_04_0028 (docs/services.md).  city_id '00' is the list of
+-- every city; a city that has rows of its own for a key uses those instead (the whole list of
+-- the key, not item by item).  Each row gives the fee item, its price, whether it is printed
+-- on the invoice and its collection way (para 066).
+--
+-- The fee items an action on a product costs.  old_product_id 0: whatever the previous
+-- product; a row for the exact previous product (product changes) takes precedence.
 CREATE TABLE tpm_action_toll (
+    city_id           TEXT NOT NULL DEFAULT '00',
     action_type_id    INTEGER NOT NULL,
     product_id        INTEGER NOT NULL,
+    old_product_id    INTEGER NOT NULL DEFAULT 0,
     acct_item_type_id INTEGER NOT NULL,
     price             NUMERIC NOT NULL,
     print_flag        TEXT NOT NULL DEFAULT '1',
     initial_type_id   TEXT NOT NULL DEFAULT '01',
-    PRIMARY KEY (action_type_id, product_id, acct_item_type_id)
+    PRIMARY KEY (action_type_id, product_id, city_id, old_product_id, acct_item_type_id)
+);
+
+-- The fee items of adding (action_flag '1') or removing ('2') an additional service
+-- (tpm_serv).  product_id 0: on any product; rows of the exact product take precedence.
+-- Items of several services add up into one row per fee item.
+CREATE TABLE tpm_serv_toll (
+    city_id           TEXT NOT NULL DEFAULT '00',
+    serv_id           INTEGER NOT NULL,
+    action_flag       TEXT NOT NULL,
+    product_id        INTEGER NOT NULL DEFAULT 0,
+    acct_item_type_id INTEGER NOT NULL,
+    price             NUMERIC NOT NULL,
+    print_flag        TEXT NOT NULL DEFAULT '1',
+    initial_type_id   TEXT NOT NULL DEFAULT '01',
+    PRIMARY KEY (serv_id, action_flag, city_id, product_id, acct_item_type_id)
+);
+
+-- Package prices: an order with a package pays the package's price for a fee item instead of
+-- the action's price (or pays the item in addition when the action has no such item).
+-- action_type_id / product_id 0: any; rows of the exact action and product take precedence.
+CREATE TABLE tpm_pack_toll (
+    city_id           TEXT NOT NULL DEFAULT '00',
+    pack_id           INTEGER NOT NULL,
+    action_type_id    INTEGER NOT NULL DEFAULT 0,
+    product_id        INTEGER NOT NULL DEFAULT 0,
+    acct_item_type_id INTEGER NOT NULL,
+    price             NUMERIC NOT NULL,
+    print_flag        TEXT NOT NULL DEFAULT '1',
+    initial_type_id   TEXT NOT NULL DEFAULT '01',
+    PRIMARY KEY (pack_id, city_id, action_type_id, product_id, acct_item_type_id)
+);
+
+-- PHS prepaid rules (99-103 of the prepaid-change action 79): the prepaid amount (item 1156)
+-- and the granted amount (item 1157) each rule stands for; MBM_06_0011 checks against it.
+CREATE TABLE tpm_phs_rule_toll (
+    favour_rule_id    INTEGER NOT NULL,
+    acct_item_type_id INTEGER NOT NULL,
+    amount            NUMERIC NOT NULL,
+    PRIMARY KEY (favour_rule_id, acct_item_type_id)
 );
 
 -- Business-operation tree of the flow preview
@@ -407,8 +454,12 @@ CREATE TABLE tbm_oper_his (
     state           TEXT NOT NULL DEFAULT '1',
     PRIMARY KEY (ework_id, state)
 );
-CREATE INDEX tbm_oper_his_ask ON tbm_oper_his (ask_id);
-CREATE INDEX tbm_oper_his_num ON tbm_oper_his (sel_num);
+-- The charging search keys: order number (the primary key), application number, business
+-- number, and the city's valid rows (user-name substring, action type with product or package).
+-- The keyed indexes carry city and state, so that the planner always prefers them to the city's.
+CREATE INDEX tbm_oper_his_ask ON tbm_oper_his (ask_id, city_id, state);
+CREATE INDEX tbm_oper_his_num ON tbm_oper_his (sel_num, city_id, state);
+CREATE INDEX tbm_oper_his_city ON tbm_oper_his (city_id, state, product_id);
 CREATE INDEX tbm_oper_his_accept ON tbm_oper_his (accept_date);
 CREATE INDEX tbm_oper_his_site ON tbm_oper_his (site_id, accept_date);
 CREATE INDEX tbm_oper_his_staff ON tbm_oper_his (staff_id, accept_date);
@@ -699,8 +750,26 @@ CREATE TABLE tbm_acct_threshold (
     part_count      INTEGER,
     begin_date      TEXT,
     staff_id        TEXT,
-    note            TEXT
+    note            TEXT,
+    operate_id      TEXT,
+    bureau_id       TEXT,
+    oper_date       TEXT
 );
+CREATE INDEX tbm_acct_threshold_ework ON tbm_acct_threshold (ework_id, acct_item_type_id);
+
+-- Amounts of the PHS prepaid rule an order of action 79 changed to (MBM_06_0011): state '1'
+-- current, '0' replaced or withdrawn
+CREATE TABLE tbm_phs_rule_fee (
+    fee_id            INTEGER PRIMARY KEY,
+    ework_id          TEXT NOT NULL,
+    favour_rule_id    INTEGER NOT NULL,
+    acct_item_type_id INTEGER NOT NULL,
+    amount            NUMERIC NOT NULL,
+    change_mode       TEXT,                  -- '4' a new rule chosen, '3' the old one withdrawn
+    state             TEXT NOT NULL DEFAULT '1',
+    oper_date         TEXT
+);
+CREATE INDEX tbm_phs_rule_fee_ework ON tbm_phs_rule_fee (ework_id, state);
 
 -- Invoices printed per order ('1' invoice, '2' handset purchase agreement)
 CREATE TABLE tbm_bill_print (
@@ -776,8 +845,10 @@ CREATE TABLE tbm_user_favour (
     project_id     TEXT,
     pay_value      NUMERIC,
     use_months     INTEGER,
-    action_flag    TEXT NOT NULL DEFAULT '1',
-    state          TEXT NOT NULL DEFAULT '1'
+    action_flag    TEXT NOT NULL DEFAULT '1',  -- '1' held; '2' given up (replaced by a later choice)
+    state          TEXT NOT NULL DEFAULT '1',
+    pick_flag      TEXT NOT NULL DEFAULT '0'   -- '1' chosen at the charging counter (MBM_04_0032):
+                                               -- the next choice there replaces it
 );
 CREATE INDEX tbm_user_favour_ework ON tbm_user_favour (ework_id);
 

@@ -7,6 +7,7 @@ namespace server {
 
 void registerBusinessServices(ServiceRegistry& r) {
     registerInvoiceServices(r);
+    registerChargingServices(r);
     registerDiagnosticServices(r);
 }
 

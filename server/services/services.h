@@ -54,6 +54,26 @@ public:
         error_ = sqlite3_errmsg(db_);
         return false;
     }
+    // Steps to the next row: true on a row; false at the end or on an error (error() set).
+    bool next() {
+        if (!stmt_) return false;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(db_);
+        return false;
+    }
+    // Column c of the current row as text ("" for NULL).
+    std::string text(int c) const {
+        const auto* t = sqlite3_column_text(stmt_, c);
+        return t ? reinterpret_cast<const char*>(t) : "";
+    }
+    // Ready to run again with new bindings.
+    void reset() {
+        if (!stmt_) return;
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
 private:
@@ -64,5 +84,6 @@ private:
 
 void registerInvoiceServices(ServiceRegistry& r);
 void registerDiagnosticServices(ServiceRegistry& r);
+void registerChargingServices(ServiceRegistry& r);
 
 }  // namespace server
