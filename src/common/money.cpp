@@ -25,6 +25,9 @@ Int divideRounded(Int value, Int divisor) {
     return quotient;
 }
 
+// Products of two amounts need more than 64 bits before they are scaled back.
+__extension__ typedef __int128 Wide;
+
 // The digits of a non-negative whole number.
 QString digits(std::uint64_t n) { return QString::number(n); }
 
@@ -119,8 +122,8 @@ QString Money::fixed(int width, int decimals) const {
 }
 
 Money Money::times(Money factor) const {
-    const __int128 product = static_cast<__int128>(micros_) * factor.micros_;
-    return Money(static_cast<std::int64_t>(divideRounded<__int128>(product, kScale)));
+    const Wide product = static_cast<Wide>(micros_) * factor.micros_;
+    return Money(static_cast<std::int64_t>(divideRounded<Wide>(product, kScale)));
 }
 
 }  // namespace common
