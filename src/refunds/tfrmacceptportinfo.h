@@ -42,6 +42,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;  // Esc and the system close do nothing; only ButClose closes
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -49,4 +50,5 @@ private:
     QRect hostRect_;
     bool shown_ = false;
     bool closing_ = false;  // set by ButClose: a close of our own, not the system command
+    QMenu* PopupMenu1 = nullptr;
 };
