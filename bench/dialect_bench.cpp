@@ -90,6 +90,34 @@ void BM_PrepareFeeDetail(benchmark::State& s) { prepareTranslated(s, kFeeDetail)
 void BM_TranslateDailyReport(benchmark::State& s) { translateQuery(s, kDailyReport); }
 void BM_PrepareDailyReport(benchmark::State& s) { prepareTranslated(s, kDailyReport); }
 
+// Refusing hostile text: a compound of 20,000 SELECTs (580 KB, beyond the 500 terms SQLite
+// takes) and DECODE nested four deep (4 KB that would print as gigabytes).
+void refuse(benchmark::State& state, const std::string& sql) {
+    for (auto _ : state) {
+        dialect::Translation t = dialect::translate(sql);
+        if (t.error.empty()) state.SkipWithError("translated");
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sql.size()));
+}
+std::string repeated(const std::string& s, int n) {
+    std::string r;
+    for (int k = 0; k < n; ++k) r += s;
+    return r;
+}
+void BM_RefuseLongCompound(benchmark::State& s) {
+    refuse(s, "SELECT 1 FROM DUAL" + repeated(" UNION ALL SELECT 1 FROM DUAL", 19999));
+}
+void BM_RefuseNestedDecode(benchmark::State& s) {
+    std::string pairs;
+    for (int k = 0; k < 120; ++k) pairs += ", " + std::to_string(k) + ", " + std::to_string(k);
+    std::string e = "1";
+    for (int k = 0; k < 4; ++k) e = "decode(" + e + pairs + ")";
+    refuse(s, "select " + e + " from dual");
+}
+
+BENCHMARK(BM_RefuseLongCompound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseNestedDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslateFeeDetail);
 BENCHMARK(BM_PrepareFeeDetail);
 BENCHMARK(BM_TranslateDailyReport);

@@ -175,7 +175,8 @@ std::vector<Statement*> parseRequest(std::string_view source, const std::vector<
 
 // Writes the SQLite text of one statement (CREATE SEQUENCE and CREATE OR REPLACE VIEW give
 // two) to out. Calls of the caller's functions are written as dialect::callName(name)(.., 0).
+// sizeHint: the room to reserve for the text.
 void printStatement(std::string_view source, const std::vector<Token>& tokens, const Functions& functions,
-                    Statement* s, std::vector<std::string>& out);
+                    Statement* s, std::size_t sizeHint, std::vector<std::string>& out);
 
 }  // namespace dialect::detail

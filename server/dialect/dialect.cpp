@@ -39,8 +39,10 @@ Translation translate(std::string_view oracleSql, const Functions& functions) {
     try {
         detail::Arena arena;
         const std::vector<detail::Statement*> statements = detail::parseRequest(oracleSql, tokens, arena);
+        // One statement takes about twice its Oracle text; the statements of a block are small.
+        const std::size_t sizeHint = statements.size() == 1 ? oracleSql.size() * 2 + 64 : 0;
         for (detail::Statement* s : statements) {
-            detail::printStatement(oracleSql, tokens, functions, s, t.statements);
+            detail::printStatement(oracleSql, tokens, functions, s, sizeHint, t.statements);
         }
     } catch (const detail::SqlError& e) {
         t.statements.clear();

@@ -40,6 +40,10 @@ constexpr int kMaxDepth = 200;
 // Height limit of the tree: the printer and the checks walk it recursively, and SQLite
 // refuses expressions deeper than 1000 anyway.
 constexpr int kMaxTreeDepth = 400;
+// SQLite's own limits (SQLITE_MAX_COMPOUND_SELECT, tables in a join): text beyond them could
+// never run, and refusing it early keeps the work of a translation small.
+constexpr int kMaxCompoundTerms = 500;
+constexpr int kMaxFromTables = 64;
 
 class Parser {
 public:
@@ -69,6 +73,7 @@ private:
     Arena& a_;
     std::size_t i_ = 0;
     int depth_ = 0;
+    int fromTables_ = 0;                  // tables and subqueries in the FROM clause being read
     std::vector<unsigned char> classes_;  // keyword classes of the tokens
     std::vector<int> queryDepth_;         // deepest expression so far in each open query
 
@@ -467,12 +472,17 @@ private:
 
     SetExpr* setExpr() {
         SetExpr* left = setTerm();
+        int terms = 1;
         while (true) {
+            const Token& at = cur();
             std::string op;
             if (acceptWord("UNION")) op = acceptWord("ALL") ? "UNION ALL" : "UNION";
             else if (acceptWord("MINUS") || acceptWord("EXCEPT")) op = "MINUS";
             else if (acceptWord("INTERSECT")) op = "INTERSECT";
             else break;
+            if (++terms > kMaxCompoundTerms)
+                fail("ORA-01795: maximum number of SELECTs in a compound query is " + std::to_string(kMaxCompoundTerms),
+                     at);
             SetExpr* node = a_.set();
             node->op = op;
             node->left = left;
@@ -503,8 +513,11 @@ private:
         while (acceptOp(","));
         if (word("INTO") || word("BULK")) fail("PLS-00428: SELECT ... INTO is not supported", cur());
         expectWord("FROM", "ORA-00923: FROM keyword not found where expected");
+        const int outerTables = fromTables_;
+        fromTables_ = 0;
         do b->from.push_back(tableRef());
         while (acceptOp(","));
+        fromTables_ = outerTables;
         if (acceptWord("WHERE")) b->where = expr();
         if (word("CONNECT") || word("START"))
             fail("ORA-00933: hierarchical queries (CONNECT BY) are not supported", cur());
@@ -627,6 +640,10 @@ private:
     TableRef* tablePrimary() {
         TableRef* t = a_.table();
         t->pos = cur().pos;
+        if (!op("(") || word("SELECT", 1) || word("WITH", 1) || op("(", 1)) {  // a table or a subquery
+            if (++fromTables_ > kMaxFromTables)
+                fail("ORA-01795: maximum number of tables in a FROM clause is " + std::to_string(kMaxFromTables), cur());
+        }
         if (op("(")) {
             if (word("SELECT", 1) || word("WITH", 1) || op("(", 1)) {
                 ++i_;

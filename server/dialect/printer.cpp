@@ -14,6 +14,9 @@ namespace dialect::detail {
 
 namespace {
 
+// Largest SQLite text of one statement.
+constexpr std::size_t kMaxText = std::size_t{32} << 20;
+
 // Precedence levels used to decide on parentheses.
 constexpr int kOr = 1, kAnd = 2, kNot = 3, kCompare = 4, kPrimary = 10;
 
@@ -133,9 +136,9 @@ public:
     Printer(std::string_view src, const std::vector<Token>& toks, const Functions& functions)
         : src_(src), toks_(toks), functions_(functions) {}
 
-    void statement(Statement* s, std::vector<std::string>& texts) {
+    void statement(Statement* s, std::size_t sizeHint, std::vector<std::string>& texts) {
         out_.clear();
-        out_.reserve(src_.size() * 2 + 64);
+        out_.reserve(std::min(sizeHint, kMaxText));
         switch (s->k) {
         case Statement::K::Query: query(s->q); break;
         case Statement::K::Insert: insert(s); break;
@@ -203,7 +206,20 @@ private:
         else appendQuoted(out_, n.text, '`');
     }
 
-    void label(const std::string& text) { appendQuoted(out_, text, '"'); }
+    void label(const std::string& text) {
+        checkSize();
+        appendQuoted(out_, text, '"');
+    }
+
+    // Some rewrites repeat a part of the statement (DECODE writes its first argument once per
+    // search value, a label repeats its item's text), so the SQLite text could grow far beyond
+    // the Oracle text; it is refused past kMaxText, checked often enough to overshoot by at
+    // most one piece of the source.
+    void checkSize() const {
+        if (out_.size() > kMaxText)
+            throw SqlError{"ORA-01795: maximum size of a translated statement is " + std::to_string(kMaxText >> 20) +
+                           " MB of SQLite text (DECODE repeats its first argument for every search value)"};
+    }
 
     void stringLiteral(std::string_view v) { appendQuoted(out_, v, '\''); }
 
@@ -389,7 +405,7 @@ private:
             }
             put(" ");
         }
-        setExpr(q->body, false);
+        setExpr(q->body);
         if (!q->orderBy.empty()) {
             put(" ORDER BY ");
             orderItems(q->orderBy, "ORDER BY");
@@ -428,7 +444,8 @@ private:
         }
     }
 
-    void setExpr(SetExpr* s, bool compound) {
+    // A compound member: a block, or a query in parentheses.
+    void setTerm(SetExpr* s, bool compound) {
         if (s->block) {
             const std::size_t start = out_.size();
             block(s->block);
@@ -439,17 +456,28 @@ private:
             }
             return;
         }
-        if (s->paren) {
-            put("SELECT * FROM (");
-            query(s->paren);
-            put(")");
-            return;
+        put("SELECT * FROM (");
+        query(s->paren);
+        put(")");
+    }
+
+    // The parser builds a compound as a chain leaning left, (((a op b) op c) op d), whose
+    // right operands are members; it is printed in a loop, whatever its length.
+    void setExpr(SetExpr* s) {
+        std::vector<SetExpr*> chain;  // the operator nodes, last one first
+        SetExpr* first = s;
+        while (!first->block && !first->paren) {
+            chain.push_back(first);
+            first = first->left;
         }
-        setExpr(s->left, true);
-        put(" ");
-        put(s->op == "MINUS" ? "EXCEPT" : s->op);
-        put(" ");
-        setExpr(s->right, true);
+        const bool compound = !chain.empty();
+        setTerm(first, compound);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            put(" ");
+            put((*it)->op == "MINUS" ? "EXCEPT" : (*it)->op);
+            put(" ");
+            setTerm((*it)->right, true);
+        }
     }
 
     // ROWNUM conditions of a WHERE become a LIMIT: rownum < n, rownum <= n, rownum = 1 and
@@ -800,6 +828,7 @@ private:
     }
 
     void expr(Expr* e, int minPrec) {
+        checkSize();
         const bool paren = precedence(e) < minPrec;
         if (paren) put("(");
         exprBody(e);
@@ -1097,9 +1126,9 @@ private:
 }  // namespace
 
 void printStatement(std::string_view source, const std::vector<Token>& tokens, const Functions& functions,
-                    Statement* s, std::vector<std::string>& out) {
+                    Statement* s, std::size_t sizeHint, std::vector<std::string>& out) {
     Printer p(source, tokens, functions);
-    p.statement(s, out);
+    p.statement(s, sizeHint, out);
 }
 
 }  // namespace dialect::detail

@@ -2,9 +2,11 @@
 // Oracle's answers out.
 #include "dialect/dialect.h"
 #include "dialect/values.h"
+#include "hostile_sql.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iomanip>
 #include <random>
 #include <string>
@@ -330,6 +332,34 @@ TEST_F(Dialect, AnyTextTranslatesOrFailsCleanly) {
                 sqlite3_finalize(stmt);
             }
     }
+}
+
+// Text whose length alone would drive the translation deep (a compound of 20,000 SELECTs
+// once overflowed the stack) or large is refused with a clear error; text at the limits
+// still translates and runs.
+TEST_F(Dialect, LongAndDeepStatementsAreRefusedClearly) {
+    for (const hostile::Input& in : hostile::inputs()) {
+        const dialect::Translation t = dialect::translate(in.sql);
+        EXPECT_TRUE(t.statements.empty()) << in.name;
+        EXPECT_NE(t.error.find(in.error), std::string::npos) << in.name << ": " << t.error;
+    }
+    std::string rows = db.run(hostile::unionAll(500));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 499) << rows.substr(0, 300);
+    EXPECT_NE(db.run(hostile::unionAll(501)).find("ORA-01795"), std::string::npos);
+    std::string joins = "select count(*) from dual d0";
+    for (int k = 1; k < 64; ++k) joins += k % 2 ? " join dual d" + std::to_string(k) + " on 1 = 1" : ", dual d" + std::to_string(k);
+    EXPECT_EQ(db.run(joins), "1");
+    EXPECT_NE(db.run(joins + ", dual d64").find("ORA-01795: maximum number of tables"), std::string::npos);
+    EXPECT_EQ(db.run(hostile::nestedDecode(2, 120)), "1");
+    EXPECT_EQ(db.run("select " + hostile::repeat("(", 90) + "1" + hostile::repeat(")", 90) + " from dual"), "1");
+    // a long block is many small statements, not one large one
+    const dialect::Translation block =
+        dialect::translate("begin " + hostile::repeat("insert into n10 values (1); ", 20000) + "end;");
+    EXPECT_EQ(block.error, "");
+    EXPECT_EQ(block.statements.size(), 20000u);
+    std::size_t capacity = 0;
+    for (const std::string& s : block.statements) capacity += s.capacity();
+    EXPECT_LT(capacity, 10u << 20);
 }
 
 }  // namespace
