@@ -55,25 +55,31 @@ private:
     qsizetype pos_ = 0;
 };
 
+// Every message about the file ends with how to make it again.
+QString howToMake(const QString& path) {
+    return QStringLiteral("请运行 ./run demo 生成该文件，或用 zorvik-server --db 数据库文件 --export-static %1 从数据库导出。")
+        .arg(path);
+}
+
 Table parse(const QByteArray& content, const QString& origin) {
     auto damaged = [&](const QString& why) {
-        return StaticDataError(QStringLiteral("The parameter table %1 is damaged: %2").arg(origin, why));
+        return StaticDataError(QStringLiteral("参数表文件 %1 已损坏：%2。").arg(origin, why) + howToMake(origin));
     };
     Reader r(content);
-    if (!r.skipMagic()) throw damaged(QStringLiteral("it does not start with \"%1\"").arg(QLatin1String(StaticData::Magic)));
+    if (!r.skipMagic()) throw damaged(QStringLiteral("文件不以 \"%1\" 开头").arg(QLatin1String(StaticData::Magic)));
     quint32 count = 0;
-    if (!r.u32(count)) throw damaged(QStringLiteral("the row count is missing"));
+    if (!r.u32(count)) throw damaged(QStringLiteral("缺少行数"));
     // Every row takes at least its three lengths.
     if (quint64(count) * 12 > quint64(r.remaining()))
-        throw damaged(QStringLiteral("it announces %1 rows but is too short for them").arg(count));
+        throw damaged(QStringLiteral("文件声明有 %1 行，长度却不够").arg(count));
     Table t;
     for (quint32 i = 0; i < count; ++i) {
         QString id, code, name;
         if (!r.string(id) || !r.string(code) || !r.string(name))
-            throw damaged(QStringLiteral("row %1 of %2 is cut short").arg(i + 1).arg(count));
+            throw damaged(QStringLiteral("第 %1 行（共 %2 行）不完整").arg(i + 1).arg(count));
         t.byId[id].append(ParamRow{code, name});
     }
-    if (r.remaining() != 0) throw damaged(QStringLiteral("%1 bytes follow the last row").arg(r.remaining()));
+    if (r.remaining() != 0) throw damaged(QStringLiteral("最后一行之后多出 %1 个字节").arg(r.remaining()));
     t.rows = int(count);
     return t;
 }
@@ -88,8 +94,10 @@ void StaticData::EnsureLoaded() {
 
 void StaticData::Load(const QString& path) {
     QFile f(path);
+    if (!f.exists())
+        throw StaticDataError(QStringLiteral("找不到参数表文件 %1。").arg(path) + howToMake(path));
     if (!f.open(QIODevice::ReadOnly))
-        throw StaticDataError(QStringLiteral("Cannot open the parameter table %1: %2").arg(path, f.errorString()));
+        throw StaticDataError(QStringLiteral("无法读取参数表文件 %1（%2）。").arg(path, f.errorString()) + howToMake(path));
     held() = parse(f.readAll(), path);
 }
 

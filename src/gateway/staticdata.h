@@ -25,7 +25,8 @@ struct ParamRow {
     bool operator==(const ParamRow&) const = default;
 };
 
-// A missing, unreadable or damaged parameter table file.
+// A missing, unreadable or damaged parameter table file. The message (Chinese, for the
+// operator) names the file and says how to make it: ./run demo, or zorvik-server --export-static.
 class StaticDataError : public Error {
 public:
     using Error::Error;

@@ -44,27 +44,45 @@ TEST_F(StaticDataTest, TextsKeepEveryCharacter) {
 TEST_F(StaticDataTest, DamagedFilesAreRefusedAndTheTableHeldStays) {
     StaticData::Load(file);
     const QByteArray good = entrytest::readFile(file);
-    const QList<QPair<const char*, QByteArray>> damaged = {
-        {"empty", QByteArray()},
-        {"other magic", "ZSD2" + good.mid(4)},
-        {"no row count", good.left(6)},
-        {"cut inside a row", good.left(good.size() - 3)},
-        {"a byte too many", good + 'x'},
-        {"more rows announced", good.left(4) + QByteArray("\xff\xff\xff\x0f", 4) + good.mid(8)},
+    struct Damaged {
+        const char* what;
+        QByteArray bytes;
+        QString reason;
     };
-    for (const auto& [what, bytes] : damaged) {
-        SCOPED_TRACE(what);
-        EXPECT_THROW(StaticData::LoadBytes(bytes), StaticDataError);
+    const QList<Damaged> damaged = {
+        {"empty", QByteArray(), "文件不以 \"ZSD1\" 开头"},
+        {"other magic", "ZSD2" + good.mid(4), "文件不以 \"ZSD1\" 开头"},
+        {"no row count", good.left(6), "缺少行数"},
+        {"cut inside a row", good.left(good.size() - 3), "第 6 行（共 6 行）不完整"},
+        {"a byte too many", good + 'x', "最后一行之后多出 1 个字节"},
+        {"more rows announced", good.left(4) + QByteArray("\xff\xff\xff\x0f", 4) + good.mid(8),
+         "文件声明有 268435455 行，长度却不够"},
+    };
+    for (const Damaged& d : damaged) {
+        SCOPED_TRACE(d.what);
+        entrytest::writeFile(file, d.bytes);
+        try {
+            StaticData::Load(file);
+            ADD_FAILURE() << "no error";
+        } catch (const StaticDataError& e) {
+            EXPECT_EQ(e.message().toStdString(),
+                      ("参数表文件 " + file + " 已损坏：" + d.reason + "。请运行 ./run demo 生成该文件，或用 zorvik-server "
+                       "--db 数据库文件 --export-static " + file + " 从数据库导出。")
+                          .toStdString());
+        }
         EXPECT_EQ(StaticData::rows("066").size(), 3);
     }
 }
 
-TEST_F(StaticDataTest, AMissingFileSaysWhichFile) {
+TEST_F(StaticDataTest, AMissingFileSaysWhichFileAndHowToMakeIt) {
     try {
         StaticData::Load(file + ".missing");
         FAIL() << "no error";
     } catch (const StaticDataError& e) {
-        EXPECT_TRUE(e.message().contains("StaticData.bin.missing")) << e.message().toStdString();
+        EXPECT_EQ(e.message().toStdString(),
+                  ("找不到参数表文件 " + file + ".missing。请运行 ./run demo 生成该文件，或用 zorvik-server --db 数据库文件 "
+                   "--export-static " + file + ".missing 从数据库导出。")
+                      .toStdString());
     }
     EXPECT_FALSE(StaticData::Loaded());
 }
