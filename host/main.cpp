@@ -69,6 +69,20 @@ private:
     ui::driver::ReplayServices& services_;
 };
 
+// Qt's start-up remarks that say nothing to an operator: the runtime directory it made up
+// itself, and the offscreen platform's missing window-size hints. Everything else is passed on.
+QtMessageHandler g_qtHandler = nullptr;
+
+void quietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
+                                 message.contains(QLatin1String("does not support propagateSizeHints"))))
+        return;
+    if (g_qtHandler)
+        g_qtHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 bool haveDisplay() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
@@ -77,6 +91,7 @@ bool haveDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_qtHandler = qInstallMessageHandler(quietQtMessages);
     QString loginFile, replayScript, moduleFile;
     QStringList opens;
     for (int i = 1; i < argc; ++i) {

@@ -202,7 +202,6 @@ click BitBtnok
 dump Edtro
 dump F1Book
 open 2
-open 3
 close
 )").arg(saved));
     ASSERT_EQ(r.rc, 0) << r.error.toStdString();
@@ -235,11 +234,18 @@ close
         "R1C1 营收报表",
         "R2C3 12.5",
         "SCREEN none",
-        "ERROR '3' went wrong",
     };
     EXPECT_EQ(r.transcript.join("\n").toStdString(), want.join("\n").toStdString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(screen.isNull());  // closed, and freed itself
+}
+
+TEST_F(DriverTest, AFailedOpenIsInTheTranscriptAndEndsTheRun) {
+    const Outcome r = run("open 2\n\nopen 3\nopen 1\n");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.error.toStdString(), "line 3: open 3: '3' went wrong");
+    EXPECT_EQ(r.transcript.join("\n").toStdString(), "SCREEN none\nERROR '3' went wrong");
+    EXPECT_TRUE(screen.isNull());  // the line after it did not run
 }
 
 TEST_F(DriverTest, ADialogLeftOpenIsDismissedAtTheEnd) {

@@ -60,7 +60,6 @@ login cityid=03
 open 2040224
 open 20308
 open 20306
-open abc
 open 20319
 click BitBtnclose
 dump LabelCaption
@@ -68,6 +67,8 @@ close
 dump LabelCaption
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Nothing but the transcript: none of Qt's start-up remarks on standard error.
+    EXPECT_EQ(r.err.toStdString(), "");
     const QStringList want = {
         R"(SCREEN TFrmTollExcept "营业收费" align=client height=Height)",
         R"(DUMP LabelNotAvailable "此功能暂未开放（功能号 20305，TFrmTollExcept）。")",
@@ -75,7 +76,6 @@ dump LabelCaption
         R"(SCREEN TFrmGameOrdTongjiNew "竞赛定单详情列表" align=client height=Height)",
         R"(SCREEN TfrmprintOncebill "发票打印窗口" align=client height=Height)",
         "SCREEN none",
-        "ERROR 'abc' is not a valid integer value",
         R"(SCREEN TfrmYkhl97 "97收费科目与现费统计科目对应配置" align=top height=ClientHeight)",
         R"(DUMP LabelCaption "发票打印窗口")",
         R"(DUMP LabelCaption "竞赛定单详情列表")",
@@ -93,14 +93,32 @@ TEST_F(ReplayTest, AnUnknownControlStopsWithAnError) {
     EXPECT_TRUE(r.err.contains("line 2: no control \"BitBtnquery\" on TFrmTollExcept")) << r.err.toStdString();
 }
 
-TEST_F(ReplayTest, AMissingParameterTableIsAnErrorOfShowForm) {
-    QFile::remove(dir + "/StaticData.bin");
-    const Result r = replay("open 20305\nopen 20302\n");
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    ASSERT_EQ(r.out.size(), 2);
-    for (const QString& line : r.out) {
-        EXPECT_TRUE(line.startsWith("ERROR Cannot open the parameter table")) << line.toStdString();
-        EXPECT_TRUE(line.contains(dir + "/StaticData.bin")) << line.toStdString();
+// A failed open is in the transcript and fails the replay (exit status 1, the line on
+// standard error), as docs/host.md says of a failed script line.
+TEST_F(ReplayTest, AFailedOpenEndsTheReplayWithStatusOne) {
+    const QString table = dir + "/StaticData.bin";
+    const QString missing = "找不到参数表文件 " + table + "。请运行 ./run demo 生成该文件，或用 zorvik-server --db 数据库文件 "
+                            "--export-static " + table + " 从数据库导出。";
+    struct Case {
+        const char* what;
+        QByteArray script;
+        QString transcript;  // ends with the ERROR line: the open after it never runs
+        QString failedLine;  // "line N: open CODE"
+        QString error;
+    };
+    const QList<Case> cases = {
+        {"not a number", "open 20306\nopen abc\nopen 20302\n", "SCREEN none\n", "line 2: open abc",
+         "'abc' is not a valid integer value"},
+        {"no parameter table", "open 20305\nopen 20302\n", "", "line 1: open 20305", missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.error == missing) QFile::remove(table);
+        const Result r = replay(c.script);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out.join("\n").toStdString(), (c.transcript + "ERROR " + c.error).toStdString());
+        EXPECT_EQ(r.err.toStdString(),
+                  ("zorvik-host: replay " + dir + "/session.replay " + c.failedLine + ": " + c.error + "\n").toStdString());
     }
 }
 

@@ -244,9 +244,13 @@ void Replay::execute(const QString& line) {
     }
     if (command == QLatin1String("open")) {
         QString error;
-        QWidget* screen = host_.open(textArg(rest), login(), &error);
+        const QString code = textArg(rest);
+        QWidget* screen = host_.open(code, login(), &error);
         if (!error.isEmpty()) {
+            // The failure is part of the transcript, and it ends the replay as a failed line
+            // does: the lines after it were written for a screen that is not there.
             sink_(QStringLiteral("ERROR ") + error);
+            throw DriverError(QStringLiteral("open %1: %2").arg(code, error));
         } else if (!screen) {
             sink_(QStringLiteral("SCREEN none"));
         } else {

@@ -4,7 +4,7 @@
 //
 // Script lines (blank lines and lines starting with # are ignored):
 //   login NAME=VALUE          a login value for the following opens (on top of the host's)
-//   open CODE                 opens a function: SCREEN ... | SCREEN none | ERROR <text>
+//   open CODE                 opens a function: SCREEN ... | SCREEN none | ERROR <text> (ends the run)
 //   set NAME TEXT             types TEXT into an edit
 //   check NAME on|off         ticks or clears a check box
 //   choose NAME INDEX-OR-TEXT picks an entry of a picker, list, radio group or tab
