@@ -7,6 +7,7 @@
 #include "fml/fields.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -328,6 +329,479 @@ ServiceOutcome orderFeeItems(ServiceContext& c) {
     return ServiceOutcome::success();
 }
 
+// ---------------------------------------------------------------------------------------
+// Discount records of an order (tbm_user_favour, init_pay_flag '1')
+// ---------------------------------------------------------------------------------------
+
+const char* const kNow = "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
+
+// Orders whose charge is collected or saved keep the discounts they were charged with.
+bool chargedOrSaved(const OrderRow& o) { return o.payStatus == "1" || o.payStatus == "2" || o.payStatus == "3"; }
+
+// Gives up the order's discount rows chosen by the condition (held rows only): they stay in
+// tbm_user_favour as given up (action_flag '2', state '0') until MBM_01_0145 moves them to the
+// history. Returns the rows given up, or -1 with the error.
+int giveUpDiscounts(sqlite3* db, const std::string& order, const std::string& condition, const std::string& keep,
+                    std::string& error) {
+    const std::string sql = "update tbm_user_favour set action_flag = '2', state = '0' where ework_id = ?1 "
+                            "and init_pay_flag = '1' and action_flag = '1' and state = '1' and " +
+                            condition + " and (?2 is null or pay_idea_id <> ?2)";
+    Statement s(db, sql.c_str());
+    s.bind(1, order).bind(2, keep);
+    if (!s.run()) {
+        error = s.error();
+        return -1;
+    }
+    return sqlite3_changes(db);
+}
+
+struct DiscountChoice {
+    std::string order;         // FIELD1
+    std::string city;          // FIELD5
+    std::string branch;        // FIELD6
+    std::string askId;         // FIELD7
+    std::string rule;          // FIELD9: empty withdraws the earlier choice
+    std::string product;       // FIELD14
+    std::string initPayFlag;   // FIELD15: "1" a discount rule
+    std::string actionFlag;    // FIELD16: "1" held
+
+    static DiscountChoice read(const ServiceContext& c) {
+        DiscountChoice d;
+        d.order = field(c, 1);
+        d.city = field(c, 5);
+        d.branch = field(c, 6);
+        d.askId = field(c, 7);
+        d.rule = field(c, 9);
+        d.product = field(c, 14);
+        d.initPayFlag = field(c, 15);
+        d.actionFlag = field(c, 16);
+        if (d.initPayFlag.empty()) d.initPayFlag = "1";
+        if (d.actionFlag.empty()) d.actionFlag = "1";
+        return d;
+    }
+
+    std::string validate() {
+        if (order.empty()) return "定单编号不能为空！";
+        if (city.empty()) return "地市编码不能为空！";
+        if (branch.empty()) return "分公司编码不能为空！";
+        if (!rule.empty() && !isDigits(rule)) return "优惠规则[" + rule + "]不正确！";
+        if (!product.empty() && !isDigits(product)) return "产品[" + product + "]不正确！";
+        if (initPayFlag != "1") return "优惠标志[" + initPayFlag + "]不正确，只能保存优惠规则！";
+        if (actionFlag != "1") return "优惠操作标志[" + actionFlag + "]不正确！";
+        if (!rule.empty()) rule = numberKey(rule);
+        return {};
+    }
+};
+
+// MBM_04_0032: records the discount rule chosen for an order at the counter. FIELD1 order,
+// FIELD2-4 unused, FIELD5 city, FIELD6 branch, FIELD7 application number, FIELD8 unused, FIELD9
+// the rule (empty: no rule chosen), FIELD10-13 unused, FIELD14 product, FIELD15 "1" (a
+// discount rule), FIELD16 "1" (held). The choice replaces the one made earlier at the counter;
+// rules recorded when the order was accepted stay. Replies FIELD1 the rule now chosen, FIELD2
+// the earlier choices given up.
+ServiceOutcome saveOrderDiscount(ServiceContext& c) {
+    DiscountChoice req = DiscountChoice::read(c);
+    if (auto refusal = req.validate(); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    std::string error;
+    const OrderRow order = readOrder(c.db, req.order, error);
+    if (!error.empty()) return ServiceOutcome::failure(error);
+    if (auto refusal = orderRefusal(order, req.order); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    if (order.city != req.city) return ServiceOutcome::failure("定单" + req.order + "不属于地市" + req.city + "！");
+    if (!req.askId.empty() && req.askId != order.askId)
+        return ServiceOutcome::failure("申请单号" + req.askId + "与定单" + req.order + "不符！");
+    if (!req.product.empty() && numberKey(req.product) != order.product)
+        return ServiceOutcome::failure("产品" + req.product + "与定单" + req.order + "不符！");
+    if (chargedOrSaved(order))
+        return ServiceOutcome::failure("定单" + req.order + "已收费或已保存费用，不能再修改优惠！");
+
+    std::string favourId;
+    if (!req.rule.empty()) {
+        Statement rule(c.db,
+                       (std::string("select favour_id, eff_date <= ") + kNow + " and exp_date >= " + kNow +
+                        " from tpm_favour where favour_rule_id = ? and object_id = ?")
+                           .c_str());
+        rule.bind(1, req.rule).bind(2, req.branch);
+        if (!rule.next()) {
+            if (!rule.ok()) return ServiceOutcome::failure(rule.error());
+            return ServiceOutcome::failure("优惠规则" + req.rule + "不存在！");
+        }
+        favourId = rule.text(0);
+        if (rule.text(1) != "1") return ServiceOutcome::failure("优惠规则" + req.rule + "不在有效期内！");
+        Statement offered(c.db,
+                          "select count(*) from tpm_favour_toll where favour_rule_id = ? and object_id = ? "
+                          "and action_type_id = ? and product_id = ?");
+        offered.bind(1, req.rule).bind(2, req.branch).bind(3, order.actionType).bind(4, order.product);
+        std::string n;
+        if (!offered.scalar(n)) return ServiceOutcome::failure(offered.error());
+        if (n == "0") return ServiceOutcome::failure("优惠规则" + req.rule + "不适用于该定单的动作类型和产品！");
+    }
+
+    const int givenUp = giveUpDiscounts(c.db, req.order, "pick_flag = '1'", req.rule, error);
+    if (givenUp < 0) return ServiceOutcome::failure(error);
+    if (!req.rule.empty()) {
+        Statement held(c.db,
+                       "select count(*) from tbm_user_favour where ework_id = ? and init_pay_flag = '1' "
+                       "and action_flag = '1' and state = '1' and pay_idea_id = ?");
+        held.bind(1, req.order).bind(2, req.rule);
+        std::string n;
+        if (!held.scalar(n)) return ServiceOutcome::failure(held.error());
+        if (n == "0") {
+            Statement insert(c.db,
+                             "insert into tbm_user_favour (ework_id, user_id, city_id, favour_id, pay_idea_id, "
+                             "init_pay_flag, action_flag, state, pick_flag) values (?, ?, ?, ?, ?, '1', '1', '1', '1')");
+            insert.bind(1, req.order).bind(2, order.userId).bind(3, order.city).bind(4, favourId).bind(5, req.rule);
+            if (!insert.run()) return ServiceOutcome::failure(insert.error());
+        }
+    }
+    c.reply.addUnbounded(fml::FIELD(1), req.rule);
+    c.reply.addUnbounded(fml::FIELD(2), std::to_string(givenUp));
+    return ServiceOutcome::success();
+}
+
+// MBM_04_0015: re-evaluates the discount rules an order holds against the rules of its branch
+// as they stand now: a rule past its expiry date (or not yet in force) is given up. Orders
+// whose charge is collected or saved are left as they are. FIELD1 order. Replies FIELD1 the
+// number of discount rules the order still holds, FIELD2 the number given up now.
+ServiceOutcome reevaluateOrderDiscounts(ServiceContext& c) {
+    const std::string orderId = field(c, 1);
+    if (orderId.empty()) return ServiceOutcome::failure("定单编号不能为空！");
+    std::string error;
+    const OrderRow order = readOrder(c.db, orderId, error);
+    if (!error.empty()) return ServiceOutcome::failure(error);
+    if (auto refusal = orderRefusal(order, orderId); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    int givenUp = 0;
+    if (!chargedOrSaved(order)) {
+        Statement s(c.db,
+                    (std::string("update tbm_user_favour set action_flag = '2', state = '0' where ework_id = ?1 "
+                                 "and init_pay_flag = '1' and action_flag = '1' and state = '1' and exists ("
+                                 "select 1 from tpm_favour f where f.favour_rule_id = tbm_user_favour.pay_idea_id "
+                                 "and f.object_id = ?2) and not exists (select 1 from tpm_favour f where "
+                                 "f.favour_rule_id = tbm_user_favour.pay_idea_id and f.object_id = ?2 and "
+                                 "f.eff_date <= ") +
+                     kNow + " and f.exp_date >= " + kNow + ")")
+                        .c_str());
+        s.bind(1, orderId).bind(2, order.branch);
+        if (!s.run()) return ServiceOutcome::failure(s.error());
+        givenUp = sqlite3_changes(c.db);
+    }
+    Statement held(c.db,
+                   "select count(*) from tbm_user_favour where ework_id = ? and init_pay_flag = '1' "
+                   "and action_flag = '1' and state = '1'");
+    held.bind(1, orderId);
+    std::string n;
+    if (!held.scalar(n)) return ServiceOutcome::failure(held.error());
+    c.reply.addUnbounded(fml::FIELD(1), n);
+    c.reply.addUnbounded(fml::FIELD(2), std::to_string(givenUp));
+    return ServiceOutcome::success();
+}
+
+// MBM_01_0145: tidies an order's discount records after a change: the rows given up (by a
+// later choice at the counter or by re-evaluation) move from tbm_user_favour to the history
+// tbm_favour_his, stamped with the server's time. FIELD1 order. Replies FIELD1 the rows moved.
+ServiceOutcome archiveGivenUpDiscounts(ServiceContext& c) {
+    const std::string orderId = field(c, 1);
+    if (orderId.empty()) return ServiceOutcome::failure("定单编号不能为空！");
+    std::string error;
+    const OrderRow order = readOrder(c.db, orderId, error);
+    if (!error.empty()) return ServiceOutcome::failure(error);
+    if (!order.found) return ServiceOutcome::failure("定单" + orderId + "不存在，请检查定单编号！");
+    Statement copy(c.db,
+                   (std::string("insert into tbm_favour_his (ework_id, user_id, city_id, favour_id, pay_idea_id, "
+                                "pay_idea_type, init_pay_flag, project_id, pay_value, use_months, action_flag, state, "
+                                "his_date) select ework_id, user_id, city_id, favour_id, pay_idea_id, pay_idea_type, "
+                                "init_pay_flag, project_id, pay_value, use_months, action_flag, state, ") +
+                    kNow + " from tbm_user_favour where ework_id = ? and state = '0' order by seq")
+                       .c_str());
+    copy.bind(1, orderId);
+    if (!copy.run()) return ServiceOutcome::failure(copy.error());
+    const int moved = sqlite3_changes(c.db);
+    Statement remove(c.db, "delete from tbm_user_favour where ework_id = ? and state = '0'");
+    remove.bind(1, orderId);
+    if (!remove.run()) return ServiceOutcome::failure(remove.error());
+    if (sqlite3_changes(c.db) != moved) return ServiceOutcome::failure("优惠记录转历史失败，请重试！");
+    c.reply.addUnbounded(fml::FIELD(1), std::to_string(moved));
+    return ServiceOutcome::success();
+}
+
+// ---------------------------------------------------------------------------------------
+// MBM_06_0011: PHS prepaid rule change of an order of action 79
+// ---------------------------------------------------------------------------------------
+
+struct PhsRuleLine {
+    std::string order, item, amountText, rule, mode;  // FIELD1, 2, 3, 5, 6 of one occurrence
+    std::int64_t amount = 0;
+};
+
+// Two occurrences (or more) of FIELD1-FIELD6: order, fee item (1156 prepaid, 1157 granted),
+// amount, unused, rule (99-103), mode ("4" the order changes to this rule, "3" the rule is
+// withdrawn). Mode 4 replaces the order's current rule amounts by these; mode 3 withdraws the
+// rule's current amounts (nothing to withdraw is not an error). The amounts must be those of
+// the rule (tpm_phs_rule_toll). Replies FIELD1 the rows of the order now current.
+ServiceOutcome changePhsPrepaidRule(ServiceContext& c) {
+    const int n = c.request.occurrences(fml::FIELD(1));
+    if (n == 0) return ServiceOutcome::failure("没有要变更的小灵通预存规则！");
+    std::vector<PhsRuleLine> lines;
+    for (int i = 0; i < n; ++i) {
+        PhsRuleLine l{field(c, 1, i), field(c, 2, i), field(c, 3, i), field(c, 5, i), field(c, 6, i)};
+        const std::string at = "第" + std::to_string(i + 1) + "条：";
+        if (l.order.empty()) return ServiceOutcome::failure(at + "定单编号不能为空！");
+        if (!lines.empty() && l.order != lines.front().order)
+            return ServiceOutcome::failure(at + "一次只能变更一张定单的预存规则！");
+        if (l.item != "1156" && l.item != "1157")
+            return ServiceOutcome::failure(at + "收费科目[" + l.item + "]不是小灵通预存规则的科目！");
+        if (!isDigits(l.rule) || std::stoll(l.rule) < 99 || std::stoll(l.rule) > 103)
+            return ServiceOutcome::failure(at + "优惠规则[" + l.rule + "]不是小灵通预存规则(99-103)！");
+        l.rule = numberKey(l.rule);
+        if (l.mode != "3" && l.mode != "4") return ServiceOutcome::failure(at + "变更方式[" + l.mode + "]不正确！");
+        if (!lines.empty() && (l.rule != lines.front().rule || l.mode != lines.front().mode))
+            return ServiceOutcome::failure(at + "同一次变更的规则和变更方式必须一致！");
+        for (const auto& earlier : lines)
+            if (earlier.item == l.item) return ServiceOutcome::failure(at + "收费科目" + l.item + "重复！");
+        const auto amount = parseAmount(l.amountText);
+        if (!amount) return ServiceOutcome::failure(at + "金额[" + l.amountText + "]不正确！");
+        l.amount = *amount;
+        lines.push_back(l);
+    }
+    const PhsRuleLine& first = lines.front();
+    std::string error;
+    const OrderRow order = readOrder(c.db, first.order, error);
+    if (!error.empty()) return ServiceOutcome::failure(error);
+    if (auto refusal = orderRefusal(order, first.order); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    if (order.actionType != "79")
+        return ServiceOutcome::failure("定单" + first.order + "不是预存优惠变更定单，不能变更小灵通预存规则！");
+    if (chargedOrSaved(order))
+        return ServiceOutcome::failure("定单" + first.order + "已收费或已保存费用，不能再变更预存规则！");
+
+    Statement standard(c.db, "select amount from tpm_phs_rule_toll where favour_rule_id = ? and acct_item_type_id = ?");
+    for (const auto& l : lines) {
+        standard.reset();
+        standard.bind(1, l.rule).bind(2, l.item);
+        if (!standard.next()) {
+            if (!standard.ok()) return ServiceOutcome::failure(standard.error());
+            return ServiceOutcome::failure("规则" + l.rule + "没有科目" + l.item + "的预存金额配置！");
+        }
+        const auto expected = parseAmount(standard.text(0));
+        if (!expected || toFen(*expected) != toFen(l.amount))
+            return ServiceOutcome::failure("规则" + l.rule + "科目" + l.item + "的金额应为" +
+                                           (expected ? fenText(*expected) : standard.text(0)) + "，不能为" +
+                                           l.amountText + "！");
+    }
+
+    if (first.mode == "4") {
+        Statement retire(c.db, "update tbm_phs_rule_fee set state = '0' where ework_id = ? and state = '1'");
+        retire.bind(1, first.order);
+        if (!retire.run()) return ServiceOutcome::failure(retire.error());
+        Statement insert(c.db,
+                         (std::string("insert into tbm_phs_rule_fee (ework_id, favour_rule_id, acct_item_type_id, "
+                                      "amount, change_mode, state, oper_date) values (?, ?, ?, ?, '4', '1', ") +
+                          kNow + ")")
+                             .c_str());
+        for (const auto& l : lines) {
+            insert.reset();
+            insert.bind(1, l.order).bind(2, l.rule).bind(3, l.item).bind(4, fenText(l.amount));
+            if (!insert.run()) return ServiceOutcome::failure(insert.error());
+        }
+    } else {
+        Statement retire(c.db,
+                         "update tbm_phs_rule_fee set state = '0', change_mode = '3' where ework_id = ? "
+                         "and favour_rule_id = ? and state = '1'");
+        retire.bind(1, first.order).bind(2, first.rule);
+        if (!retire.run()) return ServiceOutcome::failure(retire.error());
+    }
+    Statement current(c.db, "select count(*) from tbm_phs_rule_fee where ework_id = ? and state = '1'");
+    current.bind(1, first.order);
+    std::string rows;
+    if (!current.scalar(rows)) return ServiceOutcome::failure(current.error());
+    c.reply.addUnbounded(fml::FIELD(1), rows);
+    return ServiceOutcome::success();
+}
+
+// ---------------------------------------------------------------------------------------
+// MBM_01_0061: installment (threshold) arrangements of an order's fee item
+// ---------------------------------------------------------------------------------------
+
+struct ThresholdRow {
+    std::string count, startDate, userId, acctId, item, thresholdType, thresholdText, order, staff, operateId, note,
+        bureau, feeType, partValueText, feeTotalText, unit;
+    std::int64_t threshold = 0, feeTotal = 0;
+    std::optional<std::int64_t> partValue;
+    std::string startStamp;  // "YYYY-MM-DD HH:MM:SS"
+
+    static ThresholdRow read(const ServiceContext& c, int i) {
+        ThresholdRow r;
+        std::string* fields[] = {&r.count, &r.startDate, &r.userId,    &r.acctId,        &r.item,
+                                 &r.thresholdType,       &r.thresholdText, &r.order,     &r.staff,
+                                 &r.operateId,           &r.note,      &r.bureau,        &r.feeType,
+                                 &r.partValueText,       &r.feeTotalText, &r.unit};
+        for (int n = 1; n <= 16; ++n) *fields[n - 1] = field(c, n, i);
+        return r;
+    }
+};
+
+std::size_t characters(const std::string& utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+}
+
+// "2027-01-01", "2027/1/1", "2027-01-01 08:30:00" as "YYYY-MM-DD HH:MM:SS"; empty when not a date.
+std::string dateStamp(const std::string& text) {
+    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+    char s1 = 0, s2 = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%4d%c%2d%c%2d%n", &y, &s1, &m, &s2, &d, &used) != 5) return {};
+    if (s1 != s2 || (s1 != '-' && s1 != '/')) return {};
+    const std::string rest = trimmed(text.substr(static_cast<std::size_t>(used)));
+    if (!rest.empty()) {
+        int used2 = 0;
+        if (std::sscanf(rest.c_str(), "%2d:%2d:%2d%n", &hh, &mm, &ss, &used2) != 3 ||
+            static_cast<std::size_t>(used2) != rest.size())
+            return {};
+    }
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1900 || m < 1 || m > 12 || d < 1 || d > days[m - 1] || (m == 2 && d == 29 && !leap) || hh > 23 ||
+        mm > 59 || ss > 59)
+        return {};
+    char out[64];
+    std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, mm, ss);
+    return out;
+}
+
+// One occurrence of FIELD1-FIELD16 per arrangement row: FIELD1 installment count, FIELD2 start
+// date, FIELD3 user, FIELD4 account, FIELD5 fee item, FIELD6 threshold type (para 089: "1"
+// percentage, "2" fixed amount), FIELD7 threshold, FIELD8 order, FIELD9 staff, FIELD10
+// operator id, FIELD11 note (100 characters at most), FIELD12 bureau, FIELD13 fee type, FIELD14
+// installment amount or ratio, FIELD15 fee total, FIELD16 installment time unit. The rows of
+// a fee item replace the item's earlier arrangement for the order; the percentages of an item
+// add up to 100 and its fixed amounts to no more than the fee total. Replies FIELD1 the rows
+// saved.
+ServiceOutcome saveInstallmentThresholds(ServiceContext& c) {
+    int n = 0;
+    for (int f = 1; f <= 16; ++f) n = std::max(n, c.request.occurrences(fml::FIELD(f)));
+    if (n == 0) return ServiceOutcome::failure("没有要保存的阀值信息！");
+    std::vector<ThresholdRow> rows;
+    for (int i = 0; i < n; ++i) {
+        ThresholdRow r = ThresholdRow::read(c, i);
+        const std::string at = "第" + std::to_string(i + 1) + "行：";
+        if (r.order.empty()) return ServiceOutcome::failure(at + "定单编号不能为空！");
+        if (!rows.empty() && r.order != rows.front().order)
+            return ServiceOutcome::failure(at + "一次只能保存一张定单的阀值信息！");
+        if (!isDigits(r.userId)) return ServiceOutcome::failure(at + "用户标识[" + r.userId + "]不正确！");
+        if (!isDigits(r.acctId)) return ServiceOutcome::failure(at + "帐户标识[" + r.acctId + "]不正确！");
+        if (!isDigits(r.item)) return ServiceOutcome::failure(at + "费用科目[" + r.item + "]不正确！");
+        if (r.thresholdType.empty()) return ServiceOutcome::failure(at + "阀值类型不能为空！");
+        const auto threshold = parseAmount(r.thresholdText);
+        if (r.thresholdText.empty()) return ServiceOutcome::failure(at + "请输入阀值信息");
+        if (!threshold || *threshold <= 0) return ServiceOutcome::failure(at + "阀值[" + r.thresholdText + "]不正确！");
+        r.threshold = *threshold;
+        const auto total = parseAmount(r.feeTotalText);
+        if (!total || *total <= 0) return ServiceOutcome::failure(at + "费用总额不能为空或为零");
+        r.feeTotal = *total;
+        if (!r.count.empty() && !isDigits(r.count))
+            return ServiceOutcome::failure(at + "分期付款次数[" + r.count + "]不正确！");
+        if (!r.partValueText.empty()) {
+            r.partValue = parseAmount(r.partValueText);
+            if (!r.partValue || *r.partValue < 0)
+                return ServiceOutcome::failure(at + "分期付款金额或比例[" + r.partValueText + "]不正确！");
+        }
+        if (!r.startDate.empty()) {
+            r.startStamp = dateStamp(r.startDate);
+            if (r.startStamp.empty()) return ServiceOutcome::failure(at + "开始日期[" + r.startDate + "]不正确！");
+        }
+        if (characters(r.note) > 100) return ServiceOutcome::failure(at + "备注不能超过100个字！");
+        if (r.staff.empty()) return ServiceOutcome::failure(at + "操作员不能为空！");
+        r.userId = numberKey(r.userId);
+        r.acctId = numberKey(r.acctId);
+        r.item = numberKey(r.item);
+        rows.push_back(r);
+    }
+
+    const std::string& orderId = rows.front().order;
+    std::string error;
+    const OrderRow order = readOrder(c.db, orderId, error);
+    if (!error.empty()) return ServiceOutcome::failure(error);
+    if (auto refusal = orderRefusal(order, orderId); !refusal.empty()) return ServiceOutcome::failure(refusal);
+
+    Statement userOfOrder(c.db, "select count(*) from tbm_reso_change where ework_id = ? and user_id = ? and state = '1'");
+    Statement account(c.db,
+                      "select count(*) from tcm_user_acct a, tcm_acct b where a.user_id = ? and a.acct_id = ? "
+                      "and a.state = '1' and b.acct_id = a.acct_id and b.state = '1'");
+    Statement item(c.db, "select count(*) from tpm_acct_item_type where acct_item_type_id = ?");
+    Statement type(c.db, "select count(*) from tsm_para_value where para_id = '089' and value_id = ? and state = '1'");
+    const auto counts = [&](Statement& s, std::initializer_list<std::string> values) {
+        s.reset();
+        int k = 1;
+        for (const auto& v : values) s.bind(k++, v);
+        std::string v;
+        if (!s.scalar(v)) {
+            error = s.error();
+            return false;
+        }
+        return v != "0";
+    };
+    struct ItemSums {
+        std::int64_t percent = 0, fixed = 0, total = 0;
+        bool anyPercent = false;
+    };
+    std::map<std::string, ItemSums> sums;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ThresholdRow& r = rows[i];
+        const std::string at = "第" + std::to_string(i + 1) + "行：";
+        if (!counts(userOfOrder, {orderId, r.userId}))
+            return ServiceOutcome::failure(error.empty() ? at + "用户" + r.userId + "不是定单" + orderId + "的用户！"
+                                                         : error);
+        if (!counts(account, {r.userId, r.acctId}))
+            return ServiceOutcome::failure(error.empty() ? at + "帐户" + r.acctId + "不属于用户" + r.userId + "！"
+                                                         : error);
+        if (!counts(item, {r.item}))
+            return ServiceOutcome::failure(error.empty() ? at + "费用科目" + r.item + "不存在！" : error);
+        if (!counts(type, {r.thresholdType}))
+            return ServiceOutcome::failure(error.empty() ? at + "阀值类型[" + r.thresholdType + "]不正确！" : error);
+        ItemSums& s = sums[r.item];
+        if (s.total == 0)
+            s.total = r.feeTotal;
+        else if (s.total != r.feeTotal)
+            return ServiceOutcome::failure(at + "同一费用科目的费用总额不一致！");
+        if (r.thresholdType == "1") {
+            s.percent += r.threshold;
+            s.anyPercent = true;
+        } else {
+            s.fixed += r.threshold;
+        }
+    }
+    for (const auto& [code, s] : sums) {
+        if (s.anyPercent && s.percent != 100 * kMicros)
+            return ServiceOutcome::failure("阀值类型为百分比的阀值之和不等于100%，请检查后在保存！");
+        if (s.fixed > s.total)
+            return ServiceOutcome::failure("费用科目" + code + "的固定金额阀值之和超过费用总额！");
+    }
+
+    Statement clear(c.db, "delete from tbm_acct_threshold where ework_id = ? and acct_item_type_id = ?");
+    for (const auto& [code, s] : sums) {
+        clear.reset();
+        clear.bind(1, orderId).bind(2, code);
+        if (!clear.run()) return ServiceOutcome::failure(clear.error());
+    }
+    Statement insert(c.db,
+                     (std::string("insert into tbm_acct_threshold (ework_id, user_id, acct_id, acct_item_type_id, "
+                                  "threshold_type, threshold, fee_type, fee_total, part_value, part_unit, part_count, "
+                                  "begin_date, staff_id, note, operate_id, bureau_id, oper_date) values "
+                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
+                      kNow + ")")
+                         .c_str());
+    for (const auto& r : rows) {
+        insert.reset();
+        insert.bind(1, orderId).bind(2, r.userId).bind(3, r.acctId).bind(4, r.item).bind(5, r.thresholdType);
+        insert.bind(6, fenText(r.threshold)).bind(7, r.feeType).bind(8, fenText(r.feeTotal));
+        insert.bind(9, r.partValue ? fenText(*r.partValue) : std::string()).bind(10, r.unit);
+        insert.bind(11, r.count.empty() ? std::string() : numberKey(r.count)).bind(12, r.startStamp);
+        insert.bind(13, r.staff).bind(14, r.note).bind(15, r.operateId).bind(16, r.bureau);
+        if (!insert.run()) return ServiceOutcome::failure(insert.error());
+    }
+    c.reply.addUnbounded(fml::FIELD(1), std::to_string(rows.size()));
+    return ServiceOutcome::success();
+}
+
 const auto readsOnly = [](const fml::Buffer&) { return false; };
 
 }  // namespace
@@ -338,6 +812,24 @@ void registerChargingServices(ServiceRegistry& r) {
                           "old product, FIELD4/5 services added/removed, FIELD6 business type, FIELD7 package, "
                           "FIELD8 package flag, FIELD9 order; one row per item: FIELD10 code, FIELD11 name, "
                           "FIELD12 amount, FIELD13 print flag, FIELD14 collection way"});
+    r.add("MBM_04_0032", {saveOrderDiscount, nullptr,
+                          "record the discount rule chosen for an order (replaces the earlier counter choice): "
+                          "FIELD1 order, FIELD5 city, FIELD6 branch, FIELD7 application, FIELD9 rule, FIELD14 "
+                          "product, FIELD15/16 \"1\"; replies FIELD1 rule, FIELD2 choices given up"});
+    r.add("MBM_04_0015", {reevaluateOrderDiscounts, nullptr,
+                          "re-evaluate an order's discount rules (expired ones are given up): FIELD1 order; "
+                          "replies FIELD1 rules still held, FIELD2 given up now"});
+    r.add("MBM_01_0145", {archiveGivenUpDiscounts, nullptr,
+                          "move an order's given-up discount rows to tbm_favour_his: FIELD1 order; replies FIELD1 "
+                          "rows moved"});
+    r.add("MBM_06_0011", {changePhsPrepaidRule, nullptr,
+                          "PHS prepaid rule change (99-103) of an action-79 order: occurrences of FIELD1 order, "
+                          "FIELD2 item 1156/1157, FIELD3 amount, FIELD5 rule, FIELD6 mode 4 change / 3 withdraw; "
+                          "replies FIELD1 current rows"});
+    r.add("MBM_01_0061", {saveInstallmentThresholds, nullptr,
+                          "installment thresholds of an order's fee item, one occurrence of FIELD1-16 per row "
+                          "(count, start, user, account, item, type, threshold, order, staff, operator, note, "
+                          "bureau, fee type, part value, fee total, unit); replies FIELD1 rows saved"});
 }
 
 }  // namespace server
