@@ -3,9 +3,11 @@
 #include "server.h"
 #include "staticexport.h"
 #include "store.h"
+#include "users.h"
 
 #include "wire/io.h"
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -23,10 +25,32 @@ void usage() {
         "  --seed FILE.sql      SQL file loaded at start (repeatable)\n"
         "  --log-level LEVEL    error | warn | info | debug (default info)\n"
         "  --max-sessions N     most clients at once (default 256)\n"
+        "  --users FILE         users who may join (NAME ROLE sha256:SALT:HEX a line); without it anyone\n"
+        "                       on this machine joins as administrator (loopback addresses only)\n"
+        "  --hash-password      read a password from standard input, print its users-file hash and exit\n"
+        "  --max-tx-timeout S   longest transaction a client may ask for (default 60)\n"
+        "  --lock-wait S        longest wait for the database's write lock (default 30)\n"
+        "  --call-timeout S     a statement outside a transaction is stopped after this (default 60)\n"
+        "  --join-timeout S     a connection must join within this (default 10)\n"
+        "  --idle-timeout S     a connection without requests is closed after this (default 600)\n"
+        "  --max-per-peer N     most connections from one address (default 64)\n"
+        "  --max-request MIB    largest request in MiB (default 16)\n"
         "  --list-services      print the services and exit\n"
         "  --export-static FILE write the client's parameter table file (StaticData.bin) from the\n"
         "                       database's tsm_para_value and exit\n"
         "  --help               this text\n";
+}
+
+// A whole number from lo to hi given to an option; exits with a usage error otherwise.
+std::size_t count(const std::string& option, const std::string& text, std::size_t lo, std::size_t hi = 1000000) {
+    std::size_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < lo || n > hi) {
+        std::cerr << "zorvik-server: " << option << " needs a whole number from " << lo << " to " << hi << ", not '"
+                  << text << "'\n";
+        std::exit(2);
+    }
+    return n;
 }
 
 }  // namespace
@@ -74,6 +98,32 @@ int main(int argc, char** argv) {
             server::setLogLevel(level);
         } else if (a == "--max-sessions") {
             options.maxSessions = static_cast<std::size_t>(std::stoul(value()));
+        } else if (a == "--users") {
+            options.usersFile = value();
+        } else if (a == "--hash-password") {
+            std::string password;
+            std::getline(std::cin, password);
+            if (!password.empty() && password.back() == '\r') password.pop_back();
+            if (password.empty()) {
+                std::cerr << "zorvik-server: --hash-password reads the password from standard input\n";
+                return 2;
+            }
+            std::cout << server::hashPassword(password) << "\n";
+            return 0;
+        } else if (a == "--max-tx-timeout") {
+            options.maxTxTimeout = std::chrono::seconds(count(a, value(), 1));
+        } else if (a == "--lock-wait") {
+            options.lockWait = std::chrono::seconds(count(a, value(), 1));
+        } else if (a == "--call-timeout") {
+            options.callTimeout = std::chrono::seconds(count(a, value(), 1));
+        } else if (a == "--join-timeout") {
+            options.joinTimeout = std::chrono::seconds(count(a, value(), 1));
+        } else if (a == "--idle-timeout") {
+            options.idleTimeout = std::chrono::seconds(count(a, value(), 1));
+        } else if (a == "--max-per-peer") {
+            options.maxPerPeer = count(a, value(), 1);
+        } else if (a == "--max-request") {
+            options.maxRequestBytes = static_cast<std::uint32_t>(count(a, value(), 1, 256)) * 1024u * 1024u;
         } else if (a == "--export-static") {
             exportStatic = value();
         } else if (a == "--list-services") {

@@ -23,6 +23,10 @@ struct ServiceContext {
     // Sends rows of a large reply ahead of it (occurrences that come before those still to be
     // added to reply); false when the connection failed. Empty when the caller takes no parts.
     std::function<bool(fml::Buffer&&)> sendPart;
+    // The joined user may change the schema (CREATE, DROP, ALTER); a service that runs such a
+    // statement sets changedSchema (the server logs it).
+    bool mayChangeSchema = true;
+    bool changedSchema = false;
 };
 
 struct ServiceOutcome {

@@ -1,9 +1,14 @@
 #include "server.h"
 
+#include "atmi/atmi.h"
 #include "log.h"
 #include "session.h"
+#include "users.h"
+#include "write_gate.h"
 
 #include <asio.hpp>
+
+#include <sys/socket.h>
 
 #include <list>
 #include <mutex>
@@ -15,12 +20,16 @@ struct Server::Impl {
     ServerOptions options;
     ServiceRegistry registry;
     Store store;
+    UserTable users;
+    WriteGate gate;
+    SessionShared shared{store, registry, options, nullptr, gate};
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor{io};
     std::thread ioThread;
     std::uint16_t port = 0;
 
     struct Slot {
+        std::string peerHost;
         std::unique_ptr<Session> session;
         std::thread thread;
         std::atomic<bool> done{false};
@@ -55,15 +64,34 @@ struct Server::Impl {
             std::lock_guard lock(mutex);
             reapLocked();
             if (stopped) return;
-            if (slots.size() >= options.maxSessions) {
-                log(LogLevel::Warn, "too many sessions; connection refused");
+            std::error_code pec;
+            const auto remote = socket.remote_endpoint(pec);
+            const std::string peerHost = pec ? std::string("?") : remote.address().to_string();
+            const std::string peer = pec ? peerHost : peerHost + ":" + std::to_string(remote.port());
+            std::size_t fromPeer = 0;
+            for (const auto& s : slots) fromPeer += s->peerHost == peerHost && !s->done;
+            const char* refusal = slots.size() >= options.maxSessions ? "too many clients at once"
+                                  : fromPeer >= options.maxPerPeer   ? "too many connections from this address"
+                                                                     : nullptr;
+            if (refusal) {
+                // The client reads this as the answer to its join.
+                log(LogLevel::Warn, std::string("connection from ") + peer + " refused: " + refusal);
+                wire::Reply rep;
+                rep.error = atmi::TPELIMIT;
+                rep.detail = refusal;
+                const std::string frame = wire::encodeReply(rep);
+                ::send(socket.native_handle(), frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                std::error_code ignored;
+                socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+                socket.close(ignored);
                 accept();
                 return;
             }
             socket.set_option(asio::ip::tcp::no_delay(true));
             const int fd = socket.release();
             auto slot = std::make_unique<Slot>();
-            slot->session = std::make_unique<Session>(fd, nextId++, store, registry);
+            slot->peerHost = peerHost;
+            slot->session = std::make_unique<Session>(fd, nextId++, peer, shared);
             Slot* s = slot.get();
             slot->thread = std::thread([s] {
                 s->session->run();
@@ -81,9 +109,30 @@ Server::Server(ServerOptions options, ServiceRegistry registry)
 Server::~Server() { stop(); }
 
 bool Server::start(std::string& error) {
+    const ServerOptions& o = d_->options;
+    asio::ip::address address;
+    try {
+        address = asio::ip::make_address(o.host);
+    } catch (const std::exception& e) {
+        error = "cannot listen on " + o.host + ": not an IP address";
+        return false;
+    }
+    if (!o.usersFile.empty()) {
+        if (!d_->users.load(o.usersFile, error)) return false;
+        d_->shared.users = &d_->users;
+    } else if (!address.is_loopback()) {
+        error = "listening on " + o.host + ", which other machines can reach, needs authentication: give --users FILE";
+        return false;
+    } else {
+        log(LogLevel::Warn, "authentication is off (no --users file): anyone on this machine can join, with the "
+                            "administrator role");
+    }
+    if (!address.is_loopback())
+        log(LogLevel::Warn, "listening on " + o.host + ": connections are not encrypted, so passwords and data "
+                            "cross the network in clear; reach the server through a TLS tunnel or a VPN");
     if (!d_->store.prepare(error)) return false;
     try {
-        asio::ip::tcp::endpoint ep(asio::ip::make_address(d_->options.host), d_->options.port);
+        asio::ip::tcp::endpoint ep(address, o.port);
         d_->acceptor.open(ep.protocol());
         d_->acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
         d_->acceptor.bind(ep);
@@ -118,8 +167,12 @@ void Server::stop() {
         std::lock_guard lock(d_->mutex);
         slots.swap(d_->slots);
     }
+    std::size_t open = 0;
+    for (auto& s : slots) open += !s->done;
     for (auto& s : slots) s->session->stop();
     for (auto& s : slots) s->thread.join();
+    log(LogLevel::Info, "server stopped cleanly: " + std::to_string(open) +
+                            " open connections ended, their transactions rolled back");
 }
 
 std::string defaultSchemaFile() { return std::string(ZORVIK_DB_DIR) + "/schema.sql"; }

@@ -5,15 +5,23 @@
 #include "log.h"
 #include "wire/io.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace server {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr auto kReplyWriteTimeout = std::chrono::seconds(60);
+constexpr const char* kSchemaRefused =
+    "ORA-01031: insufficient privileges: CREATE, DROP and ALTER need a user with the administrator role";
 
 void finishReply(fml::Buffer& reply, const ServiceOutcome& o) {
     if (reply.occurrences(fml::RETCODE) == 0) reply.addUnbounded(fml::RETCODE, o.ok ? "0" : "-1");
@@ -26,12 +34,26 @@ std::string formatMs(double ms) {
     return buf;
 }
 
+std::string formatSeconds(std::chrono::steady_clock::duration d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f s", std::chrono::duration<double>(d).count());
+    return buf;
+}
+
+// The SQL text a request carries, for the log.
+std::string requestSql(const fml::Buffer& b) {
+    for (fml::FLDID32 id : {fml::SQLEXEC, fml::SQLTEXT, fml::FIELD(1)})
+        if (const auto v = b.get(id, 0)) return std::string(*v);
+    return {};
+}
+
 }  // namespace
 
-Session::Session(int fd, int id, const Store& store, const ServiceRegistry& registry)
-    : fd_(fd), id_(id), store_(store), registry_(registry) {}
+Session::Session(int fd, int id, std::string peer, const SessionShared& shared)
+    : fd_(fd), id_(id), peer_(std::move(peer)), shared_(shared) {}
 
 Session::~Session() {
+    releaseWriteLock();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -40,73 +62,208 @@ void Session::stop() {
     ::shutdown(fd_, SHUT_RDWR);
 }
 
+std::string Session::tag() const { return "session " + std::to_string(id_); }
+
 Db* Session::connection(std::unique_ptr<Db>& slot, std::string& error) {
-    if (!slot) slot = store_.connect(error);
+    if (!slot) {
+        slot = shared_.store.connect(error);
+        if (slot) {
+            // Statements are stopped at their deadline or when the client is gone, and the
+            // schema is changed only by an administrator.
+            sqlite3_progress_handler(slot->handle(), 1000, &Session::onProgress, this);
+            sqlite3_set_authorizer(slot->handle(), &Session::onAuthorize, this);
+        }
+    }
     return slot.get();
+}
+
+int Session::onProgress(void* p) {
+    auto* s = static_cast<Session*>(p);
+    if (!s->inService_) return 0;
+    const auto now = Clock::now();
+    if (now >= s->serviceDeadline_) {
+        s->interrupted_ = Interrupt::Deadline;
+        return 1;
+    }
+    if (now >= s->nextGoneCheck_) {
+        s->nextGoneCheck_ = now + 100ms;
+        if (s->clientGone()) {
+            s->interrupted_ = Interrupt::ClientGone;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int Session::onAuthorize(void* p, int action, const char* a, const char*, const char*, const char*) {
+    auto* s = static_cast<Session*>(p);
+    if (!s->inService_) return SQLITE_OK;
+    switch (action) {
+    case SQLITE_CREATE_TABLE:
+        // The dialect keeps sequences in a table it creates on first use.
+        if (a && std::strcmp(a, "ora_sequence") == 0) return SQLITE_OK;
+        [[fallthrough]];
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        if (s->admin_) {
+            s->schemaChanged_ = true;
+            return SQLITE_OK;
+        }
+        s->schemaRefused_ = true;
+        return SQLITE_DENY;
+    default: return SQLITE_OK;
+    }
+}
+
+bool Session::clientGone() const {
+    pollfd p{fd_, POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+Session::Clock::time_point Session::writeDeadline() const {
+    const auto now = Clock::now();
+    auto d = now + kReplyWriteTimeout;
+    // A client that stops reading does not keep the write lock past its transaction's end.
+    if (tx_ == Tx::Active) d = std::min(d, std::max(txDeadline_, now + 1s));
+    return d;
 }
 
 bool Session::send(const wire::Reply& rep) {
     const std::string frame = replyFields_ ? wire::encodeReply(rep, *replyFields_) : wire::encodeReply(rep);
     replyFields_.reset();
-    return wire::writeAll(fd_, frame, Clock::now() + kReplyWriteTimeout) == wire::IoStatus::Ok;
+    return wire::writeAll(fd_, frame, writeDeadline()) == wire::IoStatus::Ok;
+}
+
+bool Session::takeWriteLock(wire::Reply& rep, const char* what) {
+    WriteGate::Holder held;
+    const auto started = Clock::now();
+    if (shared_.gate.acquire(id_, started + shared_.options.lockWait, held)) {
+        holdsGate_ = true;
+        return true;
+    }
+    const auto now = Clock::now();
+    rep.error = atmi::TPETIME;
+    rep.detail = "the database is busy: waited " + formatSeconds(now - started) + " for the write lock";
+    if (held.session != 0)
+        rep.detail += ", which session " + std::to_string(held.session) + " has held for " +
+                      formatSeconds(now - held.since);
+    rep.detail += "; try again";
+    log(LogLevel::Info, tag() + " " + what + ": " + rep.detail);
+    return false;
+}
+
+void Session::releaseWriteLock() {
+    if (!holdsGate_) return;
+    holdsGate_ = false;
+    shared_.gate.release();
 }
 
 void Session::rollbackTx(const char* why) {
     if (txDb_) txDb_->exec("ROLLBACK;");
-    log(LogLevel::Info, "session " + std::to_string(id_) + " transaction rolled back: " + why);
+    releaseWriteLock();
+    log(LogLevel::Info, tag() + " transaction rolled back: " + why);
     rollbackOnly_ = false;
 }
 
 void Session::run() {
-    log(LogLevel::Debug, "session " + std::to_string(id_) + " connected");
+    log(LogLevel::Debug, tag() + " connected from " + peer_);
+    const ServerOptions& o = shared_.options;
+    const auto joinBy = Clock::now() + o.joinTimeout;
+    auto lastRequest = Clock::now();
     std::string frame;
     while (!stopping_) {
-        const auto deadline = tx_ == Tx::Active ? txDeadline_ : Clock::now() + std::chrono::hours(24 * 365);
-        const wire::IoStatus s = reader_.read(fd_, frame, deadline);
+        const auto deadline = !joined_ ? joinBy : tx_ == Tx::Active ? txDeadline_ : lastRequest + o.idleTimeout;
+        const wire::IoStatus s = reader_.read(fd_, frame, deadline, false, o.maxRequestBytes);
         if (s == wire::IoStatus::Timeout) {
+            if (!joined_) {
+                log(LogLevel::Info, tag() + " from " + peer_ + " did not join within " +
+                                        formatSeconds(o.joinTimeout) + "; closed");
+                break;
+            }
             if (tx_ == Tx::Active) {
                 rollbackTx("timeout");
                 tx_ = Tx::TimedOut;
+                txDb_.reset();  // a client that never comes back keeps no database connection
+                continue;
             }
-            continue;
-        }
-        if (s != wire::IoStatus::Ok) {
-            if (s != wire::IoStatus::Closed)
-                log(LogLevel::Warn, "session " + std::to_string(id_) + ": " + wire::ioStatusText(s));
+            log(LogLevel::Info, tag() + " idle for " + formatSeconds(Clock::now() - lastRequest) + "; closed");
             break;
         }
+        if (s == wire::IoStatus::TooLarge) {
+            wire::Reply rep;
+            rep.error = atmi::TPELIMIT;
+            rep.detail = "request of " + std::to_string(reader_.lastLength()) +
+                         " bytes is larger than the server's limit of " + std::to_string(o.maxRequestBytes) + " bytes";
+            log(LogLevel::Warn, tag() + " from " + peer_ + ": " + rep.detail + "; closing");
+            send(rep);
+            // Read what the client still sends for a moment, so that closing does not reset
+            // the connection before the client has read the refusal.
+            ::shutdown(fd_, SHUT_WR);
+            char sink[65536];
+            std::uint64_t left = std::uint64_t(reader_.lastLength()) + 4 - reader_.buffered();
+            const auto until = Clock::now() + 2s;
+            while (left > 0 && Clock::now() < until) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 100) < 0 && errno != EINTR) break;
+                if (!p.revents) continue;
+                const ssize_t n = ::recv(fd_, sink, std::min<std::uint64_t>(sizeof sink, left), MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+                if (n > 0) left -= std::uint64_t(n);
+            }
+            break;
+        }
+        if (s != wire::IoStatus::Ok) {
+            if (s != wire::IoStatus::Closed) log(LogLevel::Warn, tag() + ": " + wire::ioStatusText(s));
+            break;
+        }
+        lastRequest = Clock::now();
         wire::Request req;
-        if (!wire::decodeRequest(frame, req)) {
-            log(LogLevel::Warn, "session " + std::to_string(id_) + ": malformed frame, closing");
+        std::string_view body;
+        if (!wire::decodeRequest(frame, req, body)) {
+            log(LogLevel::Warn, tag() + " from " + peer_ + ": malformed frame, closing");
             break;
         }
         wire::Reply rep;
-        const bool keep = handle(req, rep);
+        const bool keep = handle(req, body, rep);
         if (!send(rep) || !keep) break;
+        lastRequest = Clock::now();
     }
     if (tx_ == Tx::Active) rollbackTx(stopping_ ? "server stopping" : "client gone");
     tx_ = Tx::None;
+    releaseWriteLock();
     ::shutdown(fd_, SHUT_RDWR);  // the peer sees the end now, not when the session is reaped
-    log(LogLevel::Debug, "session " + std::to_string(id_) + " closed");
+    log(LogLevel::Debug, tag() + " closed");
 }
 
-bool Session::handle(const wire::Request& req, wire::Reply& rep) {
-    if (req.op == wire::Op::Init) {
-        if (req.version != wire::kProtocolVersion) {
-            rep.error = atmi::TPERELEASE;
-            rep.detail = "protocol version " + std::to_string(req.version) + " not supported";
-            return false;
-        }
-        joined_ = true;
-        return true;
-    }
+bool Session::handle(const wire::Request& req, std::string_view body, wire::Reply& rep) {
+    if (req.op == wire::Op::Init) return handleInit(req, rep);
     if (!joined_) {
         rep.error = atmi::TPEPROTO;
         rep.detail = "client has not joined the application";
+        log(LogLevel::Info, "refused " + std::string(wire::opName(req.op)) + " from " + peer_ + ": not joined");
         return false;
     }
     switch (req.op) {
-    case wire::Op::Call: handleCall(req, rep); return true;
+    case wire::Op::Call: handleCall(req, body, rep); return true;
     case wire::Op::Begin: handleBegin(req, rep); return true;
     case wire::Op::Commit: handleCommit(rep); return true;
     case wire::Op::Abort: handleAbort(rep); return true;
@@ -115,17 +272,54 @@ bool Session::handle(const wire::Request& req, wire::Reply& rep) {
     }
 }
 
-void Session::handleCall(const wire::Request& req, wire::Reply& rep) {
+bool Session::handleInit(const wire::Request& req, wire::Reply& rep) {
+    const std::string who = req.user.empty() ? "(none)" : clip(req.user, 64);
+    if (joined_) {
+        rep.error = atmi::TPEPROTO;
+        rep.detail = "already joined";
+        return false;
+    }
+    if (req.version != wire::kProtocolVersion) {
+        rep.error = atmi::TPERELEASE;
+        rep.detail = "protocol version " + std::to_string(req.version) + " not supported";
+        log(LogLevel::Info, "refused join from " + peer_ + " user " + who + ": " + rep.detail);
+        return false;
+    }
+    if (shared_.users) {
+        const User* u = shared_.users->check(req.user, req.password);
+        if (!u) {
+            rep.error = atmi::TPEPERM;
+            rep.detail = req.user.empty() ? "this server needs a user and password to join (WSUSER, WSPASSWD)"
+                                          : "user or password not accepted";
+            log(LogLevel::Info, "refused join from " + peer_ + " user " + who + ": " +
+                                    (req.user.empty() ? "no credential" : "bad user or password"));
+            std::this_thread::sleep_for(100ms);  // slows guessing down
+            return false;
+        }
+        user_ = u->name;
+        admin_ = u->admin();
+    } else {
+        user_ = req.user.empty() ? "-" : req.user;
+        admin_ = true;
+    }
+    joined_ = true;
+    log(LogLevel::Info, tag() + " joined from " + peer_ + " as user " + clip(user_, 64) +
+                            (shared_.users ? (admin_ ? " (administrator)" : "") : " (not checked)") + ", client " +
+                            clip(req.client, 64));
+    return true;
+}
+
+void Session::handleCall(const wire::Request& req, std::string_view body, wire::Reply& rep) {
     const auto started = Clock::now();
-    const ServiceInfo* svc = registry_.find(req.service);
+    const ServiceInfo* svc = shared_.registry.find(req.service);
     if (!svc) {
         rep.error = atmi::TPENOENT;
         rep.detail = "service " + req.service + " is not advertised";
-        log(LogLevel::Info, "session " + std::to_string(id_) + " call " + req.service + " -> no such service");
+        log(LogLevel::Info, tag() + " call " + req.service + " -> no such service");
         return;
     }
     fml::Buffer request(0);
-    if (!request.decode(req.body)) {
+    if (!request.decode(body)) {
         rep.error = atmi::TPEITYPE;
         rep.detail = "malformed field buffer";
         return;
@@ -138,6 +332,15 @@ void Session::handleCall(const wire::Request& req, wire::Reply& rep) {
         return;
     }
     const bool joins = !notran && tx_ == Tx::Active;
+    const bool writes = !svc->writes || svc->writes(request);
+    if (!joins && writes && tx_ == Tx::Active) {
+        // It would wait for the write lock that this connection's own transaction holds.
+        rep.error = atmi::TPEPROTO;
+        rep.detail = "a write outside the transaction (TPNOTRAN) cannot run while this connection's own "
+                     "transaction is open; run it inside the transaction or after it ends";
+        log(LogLevel::Info, tag() + " call " + req.service + " refused: TPNOTRAN write inside its own transaction");
+        return;
+    }
     std::string error;
     Db* db = joins ? txDb_.get() : connection(autoDb_, error);
     if (!db) {
@@ -145,22 +348,39 @@ void Session::handleCall(const wire::Request& req, wire::Reply& rep) {
         rep.detail = error;
         return;
     }
-    fml::Buffer reply(0);
-    ServiceOutcome outcome;
-    const bool writes = !svc->writes || svc->writes(request);
+    const bool ownLock = !joins && writes;
+    if (ownLock && !takeWriteLock(rep, "call")) return;
     if (!db->exec(joins ? "SAVEPOINT svc;" : (writes ? "BEGIN IMMEDIATE;" : "BEGIN;"), &error)) {
-        rep.error = atmi::TPESYSTEM;
+        if (ownLock) releaseWriteLock();
+        const bool busy = (sqlite3_errcode(db->handle()) & 0xff) == SQLITE_BUSY;
+        rep.error = busy ? atmi::TPETIME : atmi::TPESYSTEM;
         rep.detail = "cannot start the service's work: " + error;
         return;
     }
+    fml::Buffer reply(0);
+    ServiceOutcome outcome;
     ServiceContext ctx{db->handle(), request, reply, joins, id_, [this](fml::Buffer&& part) {
-                           return wire::writeAll(fd_, wire::encodeReplyPart(part), Clock::now() + kReplyWriteTimeout) ==
+                           return wire::writeAll(fd_, wire::encodeReplyPart(part), writeDeadline()) ==
                                   wire::IoStatus::Ok;
                        }};
+    ctx.mayChangeSchema = admin_;
+    inService_ = true;
+    serviceDeadline_ = joins ? txDeadline_ : started + shared_.options.callTimeout;
+    nextGoneCheck_ = started + 100ms;
+    interrupted_ = Interrupt::None;
+    schemaChanged_ = schemaRefused_ = false;
     try {
         outcome = svc->handler(ctx);
     } catch (const std::exception& e) {
         outcome = ServiceOutcome::failure(std::string("service error: ") + e.what());
+    }
+    inService_ = false;
+    if (schemaRefused_ && !outcome.ok) outcome.message = kSchemaRefused;
+    if (schemaChanged_ || ctx.changedSchema || schemaRefused_ || outcome.message == kSchemaRefused) {
+        const bool done = outcome.ok && !schemaRefused_;
+        log(done ? LogLevel::Info : LogLevel::Warn, tag() + " user " + clip(user_, 64) +
+                                                        (done ? " DDL: " : " DDL refused: ") +
+                                                        clip(requestSql(request), 500));
     }
     if (joins) {
         if (!outcome.ok) {
@@ -169,11 +389,13 @@ void Session::handleCall(const wire::Request& req, wire::Reply& rep) {
         } else {
             db->exec("RELEASE svc;");
         }
-        if (Clock::now() > txDeadline_) {
+        if (Clock::now() >= txDeadline_) {
             rollbackTx("timeout during a call");
             tx_ = Tx::None;
             rep.error = atmi::TPETIME;
-            rep.detail = "transaction timed out";
+            rep.detail = interrupted_ == Interrupt::Deadline
+                             ? "the statement ran past the transaction's deadline and was stopped; the transaction was rolled back"
+                             : "transaction timed out";
             return;
         }
     } else if (outcome.ok) {
@@ -184,6 +406,19 @@ void Session::handleCall(const wire::Request& req, wire::Reply& rep) {
     } else {
         db->exec("ROLLBACK;");
     }
+    if (ownLock) releaseWriteLock();
+    if (interrupted_ != Interrupt::None && !outcome.ok) {
+        rep.error = atmi::TPETIME;
+        if (interrupted_ == Interrupt::Deadline) {
+            rep.detail = "the statement ran past the server's limit of " + formatSeconds(shared_.options.callTimeout) +
+                         " and was stopped";
+            log(LogLevel::Info, tag() + " call " + req.service + " stopped at its time limit");
+        } else {
+            rep.detail = "the client is gone; the statement was stopped";
+            log(LogLevel::Info, tag() + " call " + req.service + " stopped: the client is gone");
+        }
+        return;
+    }
     if (!outcome.ok) {
         reply.clear();
         rep.error = atmi::TPESVCFAIL;
@@ -193,8 +428,9 @@ void Session::handleCall(const wire::Request& req, wire::Reply& rep) {
     replyFields_ = std::move(reply);
     if (logLevel() >= LogLevel::Info) {
         const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count() / 1000.0;
-        log(LogLevel::Info, "session " + std::to_string(id_) + " call " + req.service + (joins ? " [tx]" : "") +
-                                (outcome.ok ? " ok" : " FAILED: " + outcome.message) + " " + formatMs(ms) + " ms");
+        log(LogLevel::Info, tag() + " call " + req.service + (joins ? " [tx]" : "") +
+                                (outcome.ok ? " ok" : " FAILED: " + clip(outcome.message, 300)) + " " + formatMs(ms) +
+                                " ms");
     }
 }
 
@@ -204,17 +440,32 @@ void Session::handleBegin(const wire::Request& req, wire::Reply& rep) {
         rep.detail = "a transaction is already open";
         return;
     }
+    // The server caps the timeout: the transaction holds the write lock all along.
+    const std::uint64_t asked = req.timeout == 0 ? 30 : req.timeout;
+    const std::uint64_t granted =
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(asked, std::uint64_t(shared_.options.maxTxTimeout.count())));
     std::string error;
     Db* db = connection(txDb_, error);
-    if (!db || !db->exec("BEGIN IMMEDIATE;", &error)) {
+    if (!db) {
         rep.error = atmi::TPESYSTEM;
+        rep.detail = "cannot begin: " + error;
+        return;
+    }
+    if (!takeWriteLock(rep, "begin")) return;
+    if (!db->exec("BEGIN IMMEDIATE;", &error)) {
+        releaseWriteLock();
+        const bool busy = (sqlite3_errcode(db->handle()) & 0xff) == SQLITE_BUSY;
+        rep.error = busy ? atmi::TPETIME : atmi::TPESYSTEM;
         rep.detail = "cannot begin: " + error;
         return;
     }
     tx_ = Tx::Active;
     rollbackOnly_ = false;
-    txDeadline_ = Clock::now() + std::chrono::seconds(req.timeout == 0 ? 30 : req.timeout);
-    log(LogLevel::Debug, "session " + std::to_string(id_) + " begin " + std::to_string(req.timeout) + " s");
+    txDeadline_ = Clock::now() + std::chrono::seconds(granted);
+    rep.urcode = static_cast<std::uint32_t>(granted);  // the client learns the timeout in force
+    log(granted < asked ? LogLevel::Info : LogLevel::Debug,
+        tag() + " begin " + std::to_string(granted) + " s" +
+            (granted < asked ? " (asked " + std::to_string(asked) + " s, cut to the server's limit)" : ""));
 }
 
 void Session::handleCommit(wire::Reply& rep) {
@@ -249,7 +500,8 @@ void Session::handleCommit(wire::Reply& rep) {
         rep.detail = "commit failed: " + error;
         return;
     }
-    log(LogLevel::Info, "session " + std::to_string(id_) + " commit");
+    releaseWriteLock();
+    log(LogLevel::Info, tag() + " commit");
 }
 
 void Session::handleAbort(wire::Reply& rep) {

@@ -29,6 +29,24 @@ bool isQueryText(std::string_view sql) {
     return w == "select" || w == "with";
 }
 
+// Statements that change the schema: only an administrator may run them.
+bool isSchemaChange(std::string_view sql) {
+    const std::string w = firstWord(sql);
+    return w == "create" || w == "drop" || w == "alter" || w == "truncate" || w == "rename";
+}
+
+// Runs sql for the caller, refusing a schema change to a user who may not make one.
+ServiceOutcome runSql(ServiceContext& c, std::string_view sql, bool columnList,
+                      const std::function<bool(fml::Buffer&&)>& sendPart) {
+    if (isSchemaChange(sql)) {
+        if (!c.mayChangeSchema)
+            return ServiceOutcome::failure(
+                "ORA-01031: insufficient privileges: CREATE, DROP and ALTER need a user with the administrator role");
+        c.changedSchema = true;
+    }
+    return executeSql(c.db, sql, c.reply, columnList, sendPart);
+}
+
 // Declared length "VARCHAR2(20)" -> 20; 0 when none.
 int declaredLength(const char* decl) {
     if (!decl) return 0;
@@ -131,7 +149,7 @@ void registerSqlServices(ServiceRegistry& r) {
           {[](ServiceContext& c) {
                const std::string sql = sqlField(c.request, fml::SQLTEXT);
                if (sql.empty()) return ServiceOutcome::failure("no SQL text in field 20003");
-               return executeSql(c.db, sql, c.reply, isQueryText(sql), c.sendPart);
+               return runSql(c, sql, isQueryText(sql), c.sendPart);
            },
            [](const fml::Buffer& req) { return !isQueryText(sqlField(req, fml::SQLTEXT)); },
            "SQL select, insert, update or delete in field 20003 (SQLTEXT); a select replies with "
@@ -140,7 +158,7 @@ void registerSqlServices(ServiceRegistry& r) {
           {[](ServiceContext& c) {
                const std::string sql = sqlField(c.request, fml::SQLEXEC);
                if (sql.empty()) return ServiceOutcome::failure("no SQL text in field 20001");
-               return executeSql(c.db, sql, c.reply, true, c.sendPart);
+               return runSql(c, sql, true, c.sendPart);
            },
            [](const fml::Buffer& req) { return !isQueryText(sqlField(req, fml::SQLEXEC)); },
            "any other SQL statement (WITH query, anonymous block, DDL) in field 20001 (SQLEXEC); "
@@ -149,7 +167,7 @@ void registerSqlServices(ServiceRegistry& r) {
           {[](ServiceContext& c) {
                const std::string sql = requestField(c.request, 1);
                if (sql.empty()) return ServiceOutcome::failure("no SQL text in FIELD1");
-               return executeSql(c.db, sql, c.reply, false);
+               return runSql(c, sql, false, {});
            },
            nullptr,
            "FIELD1 = an update (or insert/delete) run inside the caller's transaction; replies "

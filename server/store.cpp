@@ -3,7 +3,9 @@
 #include "dialect/dialect.h"
 #include "sqlfunctions.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -78,6 +80,12 @@ bool Store::prepare(std::string& error) {
     if (isNew && !readFile(options_.schemaFile, schema)) {
         error = "cannot read schema file " + options_.schemaFile;
         return false;
+    }
+    // A new database is readable by its owner only; SQLite gives its -wal and -shm files the
+    // same mode.
+    if (isNew && options_.path != ":memory:") {
+        const int fd = ::open(options_.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
     }
     if (prepareWith(isNew ? &schema : nullptr, error)) return true;
     // A database this start created and could not finish is removed, so that the next start

@@ -70,10 +70,13 @@ std::pair<std::string, fml::FLDID32> sqlRoute(std::string_view sql) {
 }
 
 void usage() {
-    std::cerr << "usage: zorvik-call [-a //HOST:PORT] [-t SECONDS] [--sql \"TEXT\"]\n"
+    std::cerr << "usage: zorvik-call [-a //HOST:PORT] [-u USER] [-p PASSWORD] [-t SECONDS] [--sql \"TEXT\"]\n"
                  "  reads requests from standard input: lines NAME<TAB>value, SRVCNM<TAB>service,\n"
                  "  a blank line sends; prints each reply the same way.\n"
                  "  -a ADDRESS    server address (default: $WSNADDR)\n"
+                 "  -u USER       user to join as (default: $WSUSER)\n"
+                 "  -p PASSWORD   the user's password (default: $WSPASSWD, which keeps it out of the\n"
+                 "                process list)\n"
                  "  -t SECONDS    run the requests in one transaction with that timeout; commit on success\n"
                  "  --sql TEXT    send one SQL statement as the gateway would (no standard input)\n";
 }
@@ -103,6 +106,8 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "-a" || a == "--address") address = value();
+        else if (a == "-u" || a == "--user") ::setenv("WSUSER", value().c_str(), 1);
+        else if (a == "-p" || a == "--password") ::setenv("WSPASSWD", value().c_str(), 1);
         else if (a == "-t") txTimeout = std::atoi(value().c_str());
         else if (a == "--sql") sql = value();
         else if (a == "-h" || a == "--help") {

@@ -274,7 +274,13 @@ TEST_F(ServerTest, AMalformedFrameClosesOnlyThatConnection) {
         ASSERT_GE(fd, 0);
         ASSERT_EQ(wire::writeAll(fd, junk, wire::Clock::now() + 2s), wire::IoStatus::Ok);
         std::string frame;
-        const auto s = wire::readFrame(fd, frame, wire::Clock::now() + 5s);
+        auto s = wire::readFrame(fd, frame, wire::Clock::now() + 5s);
+        wire::Reply refusal;
+        if (s == wire::IoStatus::Ok) {  // a refusal may come first (an oversized request is told why)
+            ASSERT_TRUE(wire::decodeReply(frame, refusal));
+            EXPECT_NE(refusal.error, 0u);
+            s = wire::readFrame(fd, frame, wire::Clock::now() + 5s);
+        }
         EXPECT_TRUE(s == wire::IoStatus::Closed || s == wire::IoStatus::Error) << wire::ioStatusText(s);
         ::close(fd);
     }

@@ -1,11 +1,13 @@
 #include "test_server.h"
 
 #include "server.h"
+#include "users.h"
 
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 
@@ -59,6 +61,15 @@ TestServer::TestServer(Options options) : d_(std::make_unique<Impl>()) {
     so.store.schemaFile = options.schema.empty() ? sourcePath("db/schema.sql") : options.schema;
     so.store.seeds = options.fixtures;
     so.store.busyTimeoutMs = 5000;
+    if (options.authentication) {
+        so.usersFile = d_->dir + "/users";
+        std::ofstream users(so.usersFile);
+        users << kUser << " admin " << server::hashPassword(kPassword) << "\n"
+              << kClerk << " clerk " << server::hashPassword(kClerkPassword) << "\n";
+        ::setenv("WSUSER", kUser, 1);
+        ::setenv("WSPASSWD", kPassword, 1);
+    }
+    if (options.tune) options.tune(so);
     d_->server = std::make_unique<server::Server>(so, std::move(options.registry));
     std::string error;
     if (!d_->server->start(error)) throw std::runtime_error("test server: " + error);

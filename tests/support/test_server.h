@@ -3,7 +3,9 @@
 #pragma once
 
 #include "registry.h"
+#include "server.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,12 +17,22 @@ std::string sourcePath(const std::string& relative);
 // A new empty temporary directory (removed at process exit).
 std::string makeTempDir();
 
+// The server checks who joins: its users file knows kUser (administrator) and kClerk (an
+// ordinary user). Starting a test server puts kUser's credential into WSUSER and WSPASSWD,
+// so that the transport joins with it unless told otherwise.
 class TestServer {
 public:
+    static constexpr const char* kUser = "tester";
+    static constexpr const char* kPassword = "tester-secret";
+    static constexpr const char* kClerk = "clerk";
+    static constexpr const char* kClerkPassword = "clerk-secret";
+
     struct Options {
         std::string schema;                 // default: db/schema.sql of the source tree
         std::vector<std::string> fixtures;  // SQL files loaded after the schema
         server::ServiceRegistry registry = server::defaultRegistry();
+        bool authentication = true;         // false: anyone joins, as administrator
+        std::function<void(server::ServerOptions&)> tune;  // changes limits and timeouts
     };
     TestServer();
     explicit TestServer(Options options);

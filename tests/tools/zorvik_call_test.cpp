@@ -106,3 +106,17 @@ TEST_F(ZorvikCallTest, FailuresExitNonZeroWithTheTransportText) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("TPESYSTEM"), std::string::npos) << r.err;
 }
+
+TEST_F(ZorvikCallTest, JoinsAsTheUserGivenByOptionOrEnvironment) {
+    // The environment's credential (the test server's administrator) is used when none is given.
+    const std::string ddl = "--sql \"create table made_here (a varchar2(5))\"";
+    CallResult r = run("-u " + std::string(TestServer::kUser) + " -p wrong " + ddl);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("TPEPERM"), std::string::npos) << r.err;
+    r = run("-u " + std::string(TestServer::kClerk) + " -p " + TestServer::kClerkPassword + " " + ddl);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("ORA-01031"), std::string::npos) << r.out << r.err;
+    r = run(ddl);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(server.scalar("select count(*) from sqlite_master where name = 'made_here'"), "1");
+}

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace atmi {
@@ -22,7 +24,12 @@ using wire::Clock;
 struct Client::Impl {
     int fd = -1;
     wire::FrameReader reader;
+    std::string address;
+    int connectTimeout = kDefaultConnectTimeout;
     int blockTime = kDefaultBlockTime;
+    bool hasCredential = false;
+    Credential credential;
+    std::size_t replyLimit = kDefaultReplyLimit;
     bool inTx = false;
     Clock::time_point txDeadline{};
     std::string detail;
@@ -48,18 +55,32 @@ struct Client::Impl {
     // that come ahead of it go to onPart, which returns false for a malformed one.
     int exchange(const wire::Request& req, wire::Reply& rep, std::string& frame, std::string_view& body,
                  Clock::time_point deadline, const std::function<bool(std::string_view)>& onPart = {}) {
+        return exchangeFrame(wire::encodeRequest(req), req.op, rep, frame, body, deadline, onPart);
+    }
+
+    // As above with the request already encoded.
+    int exchangeFrame(std::string_view request, wire::Op op, wire::Reply& rep, std::string& frame,
+                      std::string_view& body, Clock::time_point deadline,
+                      const std::function<bool(std::string_view)>& onPart = {}) {
         if (fd < 0) {
             detail = "not connected";
             return TPEPROTO;
         }
-        wire::IoStatus s = wire::writeAll(fd, wire::encodeRequest(req), deadline);
+        wire::IoStatus s = wire::writeAll(fd, request, deadline);
         bool first = true;
+        const auto maxFrame = static_cast<std::uint32_t>(std::min<std::size_t>(replyLimit, wire::kMaxFrame));
         for (;;) {
             // The reply cannot be there the moment the request went out: wait before reading.
-            if (s == wire::IoStatus::Ok) s = reader.read(fd, frame, deadline, first);
+            if (s == wire::IoStatus::Ok) s = reader.read(fd, frame, deadline, first, maxFrame);
             first = false;
+            if (s == wire::IoStatus::TooLarge) {
+                detail = "reply of " + std::to_string(reader.lastLength()) + " bytes is larger than the limit of " +
+                         std::to_string(replyLimit) + " bytes";
+                drop();
+                return TPELIMIT;
+            }
             if (s != wire::IoStatus::Ok) {
-                detail = std::string(wire::opName(req.op)) + ": " + wire::ioStatusText(s);
+                detail = std::string(wire::opName(op)) + ": " + wire::ioStatusText(s);
                 drop();
                 return s == wire::IoStatus::Timeout ? TPETIME : TPESYSTEM;
             }
@@ -78,6 +99,24 @@ struct Client::Impl {
         }
         detail = rep.detail;
         return static_cast<int>(rep.error);
+    }
+
+    // The server closed the connection while it was idle (its idle limit): nothing is lost
+    // outside a transaction, so the next request may join again.
+    bool closedByServer() const {
+        if (fd < 0) return false;
+        pollfd p{fd, POLLIN | POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) <= 0) return false;
+        if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) return true;
+        char c;
+        return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+
+    Credential joinCredential() const {
+        if (hasCredential && !credential.user.empty()) return credential;
+        const char* user = std::getenv("WSUSER");
+        const char* password = std::getenv("WSPASSWD");
+        return {user ? user : "", password ? password : ""};
     }
 
     Clock::time_point callDeadline(bool joinsTx, long flags) const {
@@ -107,10 +146,15 @@ int Client::open(const std::string& address, int connectTimeout, int blockTime) 
         return err == ETIMEDOUT ? TPETIME : TPESYSTEM;
     }
     d_->fd = fd;
+    d_->address = address;
+    d_->connectTimeout = connectTimeout;
     d_->blockTime = blockTime > 0 ? blockTime : kDefaultBlockTime;
     wire::Request req;
     req.op = wire::Op::Init;
     req.client = "zorvik";
+    const Credential cred = d_->joinCredential();
+    req.user = cred.user;
+    req.password = cred.password;
     wire::Reply rep;
     const int rc = d_->exchange(req, rep, deadline);
     if (rc != 0) d_->drop();
@@ -118,6 +162,13 @@ int Client::open(const std::string& address, int connectTimeout, int blockTime) 
 }
 
 bool Client::isOpen() const { return d_->fd >= 0; }
+
+void Client::setCredential(Credential credential) {
+    d_->credential = std::move(credential);
+    d_->hasCredential = true;
+}
+
+void Client::setReplyLimit(std::size_t bytes) { d_->replyLimit = bytes; }
 
 void Client::close() {
     if (d_->fd < 0) return;
@@ -134,19 +185,27 @@ int Client::call(std::string_view service, const fml::Buffer& request, fml::Buff
         d_->detail = "invalid service name";
         return TPEINVAL;
     }
+    if (!d_->inTx && d_->closedByServer()) {
+        const int rc = open(d_->address, d_->connectTimeout, d_->blockTime);
+        if (rc != 0) return rc;
+    }
     const bool joinsTx = d_->inTx && !(flags & TPNOTRAN);
-    wire::Request req;
-    req.op = wire::Op::Call;
-    req.flags = static_cast<std::uint32_t>(flags);
-    req.service.assign(service);
-    request.encodeTo(req.body);
     wire::Reply rep;
     std::string frame;
     std::string_view body;
     // Parts of a large reply are gathered here as they come; the final reply adds the rest.
     fml::Buffer parts(0);
     bool anyPart = false;
-    const int rc = d_->exchange(req, rep, frame, body, d_->callDeadline(joinsTx, flags), [&](std::string_view part) {
+    std::size_t partBytes = 0;
+    bool overLimit = false;
+    const std::string out = wire::encodeCall(static_cast<std::uint32_t>(flags), service, request);
+    const int rc = d_->exchangeFrame(out, wire::Op::Call, rep, frame, body, d_->callDeadline(joinsTx, flags),
+                                     [&](std::string_view part) {
+        partBytes += part.size();
+        if (partBytes > d_->replyLimit) {
+            overLimit = true;
+            return false;
+        }
         fml::Buffer b(0);
         if (!b.decode(part)) return false;
         parts.append(std::move(b));
@@ -154,6 +213,10 @@ int Client::call(std::string_view service, const fml::Buffer& request, fml::Buff
         if (onPart) onPart(parts);
         return true;
     });
+    if (overLimit) {
+        d_->detail = "reply larger than the limit of " + std::to_string(d_->replyLimit) + " bytes";
+        return TPELIMIT;
+    }
     if (rc == TPETIME && joinsTx) d_->inTx = false;
     if (!body.empty() && !reply.decode(body)) {
         d_->detail = "malformed field buffer in reply";
@@ -175,6 +238,10 @@ int Client::begin(unsigned timeoutSeconds) {
         d_->detail = "a transaction is already open";
         return TPEPROTO;
     }
+    if (d_->closedByServer()) {
+        const int rc = open(d_->address, d_->connectTimeout, d_->blockTime);
+        if (rc != 0) return rc;
+    }
     wire::Request req;
     req.op = wire::Op::Begin;
     req.timeout = timeoutSeconds == 0 ? 30 : timeoutSeconds;
@@ -182,7 +249,9 @@ int Client::begin(unsigned timeoutSeconds) {
     const int rc = d_->exchange(req, rep, Clock::now() + std::chrono::seconds(d_->blockTime));
     if (rc == 0) {
         d_->inTx = true;
-        d_->txDeadline = Clock::now() + std::chrono::seconds(req.timeout);
+        // The server tells the timeout in force (it may cut a long one).
+        const unsigned granted = rep.urcode != 0 ? std::min<unsigned>(rep.urcode, req.timeout) : req.timeout;
+        d_->txDeadline = Clock::now() + std::chrono::seconds(granted);
     }
     return rc;
 }
@@ -285,11 +354,15 @@ int tuxreadenv(const char* file, const char* label) {
 
 const char* tuxgetenv(const char* name) { return name ? std::getenv(name) : nullptr; }
 
-int tpinit(TPINIT*) {
+int tpinit(TPINIT* data) {
     Client& c = processClient();
     if (c.isOpen()) return 1;
     const char* addr = std::getenv("WSNADDR");
     if (!addr || !*addr) return fail(TPEINVAL);
+    auto field = [](const char* f, std::size_t n) { return std::string(f, strnlen(f, n)); };
+    // Without client data (the module's own calls) the credential comes from the environment.
+    c.setCredential(data ? Credential{field(data->usrname, sizeof data->usrname), field(data->passwd, sizeof data->passwd)}
+                         : Credential{});
     const int rc = c.open(addr, envSeconds("WSCONNTIMEOUT", kDefaultConnectTimeout),
                           envSeconds("BLOCKTIME", kDefaultBlockTime));
     return rc == 0 ? 1 : fail(rc);

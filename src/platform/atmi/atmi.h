@@ -59,8 +59,17 @@ enum : long {
 //   WSNADDR        //host:port of the server (required)
 //   WSCONNTIMEOUT  seconds to wait for a connection (default 5)
 //   BLOCKTIME      seconds to wait for a reply outside a transaction (default 60)
+//   WSUSER, WSPASSWD  the credential a join carries when none is given
 constexpr int kDefaultConnectTimeout = 5;
 constexpr int kDefaultBlockTime = 60;
+// Most bytes a reply may grow to, its parts included, unless told otherwise.
+constexpr std::size_t kDefaultReplyLimit = 256u * 1024u * 1024u;
+
+// Who joins: a user of the server's users file and the password.
+struct Credential {
+    std::string user;
+    std::string password;
+};
 
 // A connection to the server. Not thread-safe; one thread at a time.
 class Client {
@@ -70,10 +79,15 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // Connects to address ("//host:port" or "host:port") and joins the application.
+    // Connects to address ("//host:port" or "host:port") and joins the application with the
+    // credential given by setCredential, or else the one in WSUSER and WSPASSWD.
     // 0 on success, otherwise the error number. connectTimeout / blockTime in seconds.
     int open(const std::string& address, int connectTimeout = kDefaultConnectTimeout,
              int blockTime = kDefaultBlockTime);
+    void setCredential(Credential credential);
+    // Most bytes one reply may grow to, its parts included; a larger one fails with
+    // TPELIMIT and the connection is closed.
+    void setReplyLimit(std::size_t bytes);
     bool isOpen() const;
     // Leaves the application; an open transaction is rolled back by the server.
     void close();
@@ -109,7 +123,13 @@ int tuxputenv(const char* string);
 int tuxreadenv(const char* file, const char* label);
 const char* tuxgetenv(const char* name);
 
-struct TPINIT;  // client data; not used by this transport
+// Client data for tpinit: the user and password to join with (empty: WSUSER, WSPASSWD).
+struct TPINIT {
+    char usrname[32] = {};
+    char cltname[32] = {};
+    char passwd[32] = {};
+    long flags = 0;
+};
 // Joins the application at WSNADDR. 1 on success, -1 on failure (tperrno tells why).
 // When already joined, it returns 1 and keeps the connection.
 int tpinit(TPINIT* data = nullptr);

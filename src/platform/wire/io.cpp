@@ -92,7 +92,9 @@ IoStatus readFrame(int fd, std::string& content, Clock::time_point deadline) {
     return len == 0 ? IoStatus::Ok : readExact(fd, content.data(), len, deadline, false);
 }
 
-IoStatus FrameReader::read(int fd, std::string& content, Clock::time_point deadline, bool expectWait) {
+IoStatus FrameReader::read(int fd, std::string& content, Clock::time_point deadline, bool expectWait,
+                           std::uint32_t maxFrame) {
+    if (maxFrame == 0 || maxFrame > kMaxFrame) maxFrame = kMaxFrame;
     constexpr std::size_t kChunk = 64 * 1024;
     if (buffer_.size() < kChunk) buffer_.resize(kChunk);
     // Reads until at least `need` bytes are buffered (need <= kChunk).
@@ -126,7 +128,8 @@ IoStatus FrameReader::read(int fd, std::string& content, Clock::time_point deadl
     const auto* h = reinterpret_cast<const unsigned char*>(buffer_.data() + start_);
     const std::uint32_t len = std::uint32_t(h[0]) | (std::uint32_t(h[1]) << 8) | (std::uint32_t(h[2]) << 16) |
                               (std::uint32_t(h[3]) << 24);
-    if (len > kMaxFrame) return IoStatus::TooLarge;
+    lastLength_ = len;
+    if (len > maxFrame) return IoStatus::TooLarge;
     start_ += 4;
     if (len <= kChunk / 2) {
         const IoStatus b = fill(len, false);

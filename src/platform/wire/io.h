@@ -28,8 +28,14 @@ IoStatus readFrame(int fd, std::string& content, Clock::time_point deadline);
 class FrameReader {
 public:
     // Reads one frame's content. expectWait: nothing is likely to be there yet (a reply just
-    // asked for), so wait before reading instead of trying first.
-    IoStatus read(int fd, std::string& content, Clock::time_point deadline, bool expectWait = false);
+    // asked for), so wait before reading instead of trying first. maxFrame: the largest
+    // content accepted (0: the protocol's largest); a longer one gives TooLarge.
+    IoStatus read(int fd, std::string& content, Clock::time_point deadline, bool expectWait = false,
+                  std::uint32_t maxFrame = 0);
+    // The length announced by the last frame header read (for a TooLarge report).
+    std::uint32_t lastLength() const { return lastLength_; }
+    // Bytes read and not yet taken (after TooLarge: the header and the start of its content).
+    std::size_t buffered() const { return end_ - start_; }
     // Forgets buffered bytes (the connection was closed or replaced).
     void reset() { start_ = end_ = 0; }
 
@@ -37,6 +43,7 @@ private:
     std::string buffer_;  // bytes start_ .. end_ are read and not yet taken
     std::size_t start_ = 0;
     std::size_t end_ = 0;
+    std::uint32_t lastLength_ = 0;
 };
 
 // Opens a TCP connection to host:port, giving up at the deadline. Returns the descriptor

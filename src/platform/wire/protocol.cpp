@@ -74,12 +74,17 @@ std::string frame(std::string&& c) {
 }  // namespace
 
 std::string encodeRequest(const Request& r) {
-    std::string c = startFrame(16 + r.client.size() + r.service.size() + r.body.size());
+    std::string c = startFrame(16 + r.client.size() + r.user.size() + r.password.size() + r.service.size() +
+                               r.body.size());
     c.push_back(static_cast<char>(r.op));
     switch (r.op) {
     case Op::Init:
         putU16(c, r.version);
         putStr16(c, r.client);
+        if (!r.user.empty() || !r.password.empty()) {
+            putStr16(c, r.user);
+            putStr16(c, r.password);
+        }
         break;
     case Op::Call:
         putU32(c, r.flags);
@@ -89,6 +94,15 @@ std::string encodeRequest(const Request& r) {
     case Op::Begin: putU32(c, r.timeout); break;
     default: break;
     }
+    return frame(std::move(c));
+}
+
+std::string encodeCall(std::uint32_t flags, std::string_view service, const fml::Buffer& body) {
+    std::string c = startFrame(16 + service.size() + body.encodedSize());
+    c.push_back(static_cast<char>(Op::Call));
+    putU32(c, flags);
+    putStr16(c, service);
+    body.encodeTo(c);
     return frame(std::move(c));
 }
 
@@ -131,18 +145,28 @@ bool decodeReplyPart(std::string_view f, std::string_view& body) {
 }
 
 bool decodeRequest(std::string_view f, Request& out) {
+    std::string_view body;
+    if (!decodeRequest(f, out, body)) return false;
+    out.body.assign(body);
+    return true;
+}
+
+bool decodeRequest(std::string_view f, Request& out, std::string_view& body) {
     In in(f);
+    body = {};
     std::uint8_t op = 0;
     if (!in.u8(op)) return false;
     Request r;
     r.op = static_cast<Op>(op);
     switch (r.op) {
     case Op::Init:
-        if (!in.u16(r.version) || !in.str16(r.client, 256) || !in.atEnd()) return false;
+        if (!in.u16(r.version) || !in.str16(r.client, kMaxIdentity)) return false;
+        if (!in.atEnd() && (!in.str16(r.user, kMaxIdentity) || !in.str16(r.password, kMaxIdentity))) return false;
+        if (!in.atEnd()) return false;
         break;
     case Op::Call:
         if (!in.u32(r.flags) || !in.str16(r.service, kMaxServiceName)) return false;
-        r.body.assign(in.rest());
+        body = in.rest();
         break;
     case Op::Begin:
         if (!in.u32(r.timeout) || !in.atEnd()) return false;

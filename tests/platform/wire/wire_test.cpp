@@ -20,7 +20,11 @@ TEST(Protocol, RequestsRoundTrip) {
     begin.timeout = 30;
     Request init;
     init.client = "zorvik";
-    for (const Request& r : {call, begin, init, Request{Op::Commit}, Request{Op::Abort}, Request{Op::Term}}) {
+    Request withCredential = init;
+    withCredential.user = "counter";
+    withCredential.password = "密码 with spaces";
+    for (const Request& r :
+         {call, begin, init, withCredential, Request{Op::Commit}, Request{Op::Abort}, Request{Op::Term}}) {
         const std::string f = encodeRequest(r);
         ASSERT_EQ(f.size(), content(f).size() + 4);
         Request back;
@@ -31,7 +35,19 @@ TEST(Protocol, RequestsRoundTrip) {
         EXPECT_EQ(back.timeout, r.timeout);
         EXPECT_EQ(back.body, r.body);
         EXPECT_EQ(back.client, r.client);
+        EXPECT_EQ(back.user, r.user);
+        EXPECT_EQ(back.password, r.password);
     }
+    // A call's body is not copied: it is a view into the frame.
+    const std::string f = content(encodeCall(8, "MBM_04_0029", fml::Buffer(64)));
+    Request back;
+    std::string_view body;
+    ASSERT_TRUE(decodeRequest(f, back, body));
+    EXPECT_EQ(back.service, "MBM_04_0029");
+    EXPECT_TRUE(back.body.empty());
+    EXPECT_EQ(body, fml::Buffer(64).encode());
+    EXPECT_GE(body.data(), f.data());
+    EXPECT_LE(body.data() + body.size(), f.data() + f.size());
 }
 
 TEST(Protocol, TruncatedOrUnknownContentIsRejected) {
@@ -47,6 +63,10 @@ TEST(Protocol, TruncatedOrUnknownContentIsRejected) {
     Request r;
     EXPECT_FALSE(decodeRequest(std::string("\x42", 1), r));
     EXPECT_FALSE(decodeRequest(content(encodeRequest(Request{Op::Commit})) + "x", r));  // trailing bytes
+    Request longUser;
+    longUser.user = std::string(300, 'u');
+    EXPECT_FALSE(decodeRequest(content(encodeRequest(longUser)), r));
+    EXPECT_FALSE(decodeRequest(content(encodeRequest(Request{Op::Init})) + std::string("\x03\0abc", 5), r));  // no password
     Request longName;
     longName.op = Op::Call;
     longName.service = std::string(200, 'S');
