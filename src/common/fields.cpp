@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -28,6 +30,82 @@ void setRecord(QTreeWidgetItem* node, const TItemData& record) {
     node->setData(0, kTreeItemDataRole, QVariant::fromValue(record));
     node->setData(0, kSelectedImageRole, 1);
 }
+
+// The text field inside a date/time picker.
+QLineEdit* pickerEdit(QDateTimeEdit* picker) {
+    return picker->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void emptyEdit(QLineEdit* edit) {
+    if (!edit || edit->text().isEmpty()) return;
+    const QSignalBlocker quiet(edit);  // the picker must not take the empty text for a date it should read
+    edit->setText(QString());
+}
+
+// A date/time picker that shows nothing while it keeps its date. The blank lasts until a date
+// is set (which shows it, even the same date) or the operator reaches for the picker (tabs or
+// clicks into it, a key, the wheel: the date shows first, so that what they edit is the kept
+// date). Showing
+// the picker, which draws its date afresh, keeps it blank. The guard lives as the picker's
+// child while the blank lasts.
+class BlankDate : public QObject {
+public:
+    static void apply(QDateTimeEdit* picker) {
+        QLineEdit* edit = pickerEdit(picker);
+        if (!edit) return;
+        if (!picker->findChild<QObject*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly))
+            new BlankDate(picker, edit);
+        emptyEdit(edit);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        const bool reach = type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+                           type == QEvent::MouseButtonDblClick || type == QEvent::Wheel ||
+                           (type == QEvent::FocusIn && operatorFocus(static_cast<QFocusEvent*>(event)->reason()));
+        // Showing the picker and the focus coming or going (its window activated, say) make it
+        // write its date into the field afresh.
+        const bool redraw = watched == picker_ && !reach &&
+                            (type == QEvent::Show || type == QEvent::FocusIn || type == QEvent::FocusOut);
+        if (!reach && !redraw) return false;
+        if (!edit_ || !edit_->text().isEmpty()) {  // a date was set since: it shows
+            end();
+            return false;
+        }
+        if (reach) {
+            end();
+            picker_->setDateTime(picker_->dateTime());  // draws the kept date
+            return false;
+        }
+        // Let the picker handle the event, then blank the field again.
+        static_cast<QObject*>(picker_)->event(event);
+        emptyEdit(edit_);
+        return true;
+    }
+
+private:
+    static constexpr const char* kName = "zorvik_blank_date";
+    // The operator moved into the picker (rather than its window becoming active or the
+    // program giving it the focus).
+    static bool operatorFocus(Qt::FocusReason reason) {
+        return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+               reason == Qt::ShortcutFocusReason;
+    }
+    BlankDate(QDateTimeEdit* picker, QLineEdit* edit) : QObject(picker), picker_(picker), edit_(edit) {
+        setObjectName(QLatin1String(kName));
+        picker->installEventFilter(this);
+        edit->installEventFilter(this);
+    }
+    void end() {
+        picker_->removeEventFilter(this);
+        if (edit_) edit_->removeEventFilter(this);
+        setObjectName(QString());
+        deleteLater();
+    }
+    QDateTimeEdit* picker_;  // the guard's parent: outlives it
+    QPointer<QLineEdit> edit_;
+};
 
 }  // namespace
 
@@ -158,8 +236,7 @@ void ClearInputs(QWidget* container) {
         } else if (auto* list = qobject_cast<QComboBox*>(child)) {
             list->setCurrentIndex(-1);
         } else if (auto* picker = qobject_cast<QDateTimeEdit*>(child)) {
-            picker->setSpecialValueText(QStringLiteral(" "));
-            picker->setDateTime(picker->minimumDateTime());
+            BlankDate::apply(picker);
         } else if (auto* box = qobject_cast<QCheckBox*>(child)) {
             box->setChecked(false);
         }

@@ -69,9 +69,10 @@ QString CustomerNameOfOrder(const QString& order);
 // Panels and forms
 
 // For every direct child of container: a text field (line, plain or rich text edit) is
-// emptied, a drop-down list set to no selection, a date/time picker blanked (it shows nothing:
-// it holds its minimum date, which it shows as a blank, until a date is set), a check box
-// unchecked.
+// emptied, a drop-down list set to no selection, a date/time picker blanked, a check box
+// unchecked. A blanked picker keeps its date (date() reads it as before) and shows nothing
+// (also when its form is shown again) until a date is set (the same date too) or the operator
+// goes into it (tabs or clicks into it, a key, the wheel), which shows the kept date first.
 void ClearInputs(QWidget* container);
 
 // Sets every date/time picker inside form to the database server's clock (read once, with

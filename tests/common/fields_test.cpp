@@ -139,12 +139,54 @@ TEST_F(ServerTest, ClearInputsClearsTheDirectChildrenOnly) {
     EXPECT_EQ(list->currentIndex(), -1);
     EXPECT_EQ(list->count(), 2);
     EXPECT_TRUE(date->text().trimmed().isEmpty()) << date->text().toStdString();
+    EXPECT_EQ(date->date(), QDate(2024, 5, 6)) << "the picker keeps its date";
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(deeper->text(), QStringLiteral("kept"));
 
     // A date set later shows again.
     ASSERT_TRUE(SetDatePickersToServerTime(&panel));
     EXPECT_FALSE(date->text().trimmed().isEmpty());
+}
+
+TEST(ClearInputs, ABlankDatePickerStaysBlankWhenShownAndShowsItsDateWhenSetOrTouched) {
+    helperstest::app();
+    QWidget panel;
+    auto* date = new QDateEdit(QDate(2024, 5, 6), &panel);
+    auto* time = new QDateTimeEdit(QDateTime(QDate(2024, 5, 6), QTime(8, 30)), &panel);
+    const QString shown = date->text();
+    ClearInputs(&panel);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(date->text(), QString()) << "still blank once shown";
+    EXPECT_EQ(time->text(), QString());
+    EXPECT_EQ(time->dateTime(), QDateTime(QDate(2024, 5, 6), QTime(8, 30)));
+
+    // Setting the date it already holds shows it again.
+    date->setDate(QDate(2024, 5, 6));
+    EXPECT_EQ(date->text(), shown);
+
+    // The operator stepping a blank picker steps from the kept date, which shows.
+    ClearInputs(&panel);
+    EXPECT_EQ(date->text(), QString());
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_NE(date->date(), QDate(2024, 5, 6));
+    EXPECT_LT(std::abs(date->date().daysTo(QDate(2024, 5, 6))), 400) << "stepped from the kept date";
+    EXPECT_FALSE(date->text().isEmpty());
+
+    // A blank picker hidden and shown again stays blank; a later change of date shows.
+    ClearInputs(&panel);
+    panel.hide();
+    panel.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(time->text(), QString());
+    time->setDateTime(QDateTime(QDate(2025, 1, 2), QTime(9, 0)));
+    EXPECT_FALSE(time->text().isEmpty());
+    panel.hide();
+    panel.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(time->text().isEmpty()) << "once set, showing the picker keeps its date";
 }
 
 TEST_F(ServerTest, SetDatePickersToServerTimeSetsEveryPickerFromOneReading) {
