@@ -359,7 +359,7 @@ struct DiscountChoice {
     std::string order;         // FIELD1
     std::string city;          // FIELD5
     std::string branch;        // FIELD6
-    std::string askId;         // FIELD7
+    std::string askId;         // FIELD7, not kept: the order names its application
     std::string rule;          // FIELD9: empty withdraws the earlier choice
     std::string product;       // FIELD14
     std::string initPayFlag;   // FIELD15: "1" a discount rule
@@ -394,7 +394,8 @@ struct DiscountChoice {
 };
 
 // MBM_04_0032: records the discount rule chosen for an order at the counter. FIELD1 order,
-// FIELD2-4 unused, FIELD5 city, FIELD6 branch, FIELD7 application number, FIELD8 unused, FIELD9
+// FIELD2-4 unused, FIELD5 city, FIELD6 branch, FIELD7 application number (not kept: the order
+// names its application), FIELD8 unused, FIELD9
 // the rule (empty: no rule chosen), FIELD10-13 unused, FIELD14 product, FIELD15 "1" (a
 // discount rule), FIELD16 "1" (held). The choice replaces the one made earlier at the counter;
 // rules recorded when the order was accepted stay. Replies FIELD1 the rule now chosen, FIELD2
@@ -407,8 +408,6 @@ ServiceOutcome saveOrderDiscount(ServiceContext& c) {
     if (!error.empty()) return ServiceOutcome::failure(error);
     if (auto refusal = orderRefusal(order, req.order); !refusal.empty()) return ServiceOutcome::failure(refusal);
     if (order.city != req.city) return ServiceOutcome::failure("定单" + req.order + "不属于地市" + req.city + "！");
-    if (!req.askId.empty() && req.askId != order.askId)
-        return ServiceOutcome::failure("申请单号" + req.askId + "与定单" + req.order + "不符！");
     if (!req.product.empty() && numberKey(req.product) != order.product)
         return ServiceOutcome::failure("产品" + req.product + "与定单" + req.order + "不符！");
     if (chargedOrSaved(order))

@@ -191,8 +191,6 @@ TEST_F(ChargingServices, DiscountChoiceReplacesTheEarlierCounterChoiceOnly) {
         {"unknown order", choice("019999999999", "901"), "定单019999999999不存在，请检查定单编号！", "", ""},
         {"cancelled order", choice("012612000011", "901"), "定单012612000011已注销，不能再进行收费操作！", "", ""},
         {"order of another city", choice("012612000001", "901", "03"), "定单012612000001不属于地市03！", "", ""},
-        {"application of another order", choice("012612000001", "901", "01", "0126120003"),
-         "申请单号0126120003与定单012612000001不符！", "", ""},
         {"product of another order", choice("012612000001", "901", "01", "", "3"), "产品3与定单012612000001不符！",
          "", ""},
         {"charged order", choice("012612000003", "901"), "定单012612000003已收费或已保存费用，不能再修改优惠！", "", ""},
