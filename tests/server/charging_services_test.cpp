@@ -153,6 +153,33 @@ TEST_F(ChargingServices, FeeItemsCarryTheItemNamesAndAreReadAsRowsOfFiveFields) 
     for (int n = 10; n <= 14; ++n) EXPECT_EQ(reply.occurrences(fml::FIELD(n)), 3) << "FIELD" << n;
 }
 
+// Every order of the demo city that the charging screen prices through the fee service (not
+// charged or saved, not free, not cancelled, not a data product) gets fee items, built from its
+// row as the screen builds the request; none would show message 47.
+TEST_F(ChargingServices, EveryDemoOrderTheScreenPricesHasFeeItems) {
+    const auto orders = server.query(
+        "select ework_id, action_type_id, product_id, coalesce(old_product_id, ''), coalesce(sub_oper_id, ''), "
+        "coalesce(pack_id, ''), (select coalesce(group_concat(',' || newfunc_id, ''), '') from (select newfunc_id "
+        "from tbm_newfun_info i where i.ework_id = h.ework_id and action_flag = '1' order by newfunc_id)), "
+        "(select coalesce(group_concat(',' || newfunc_id, ''), '') from (select newfunc_id from tbm_newfun_info i "
+        "where i.ework_id = h.ework_id and action_flag = '2' order by newfunc_id)) from tbm_oper_his h where state "
+        "= '1' and pay_status in ('0', '4', '5') and coalesce(install_flag, '') <> '9' and product_id not in (38, "
+        "39, 40, 41) and ework_id not like '0199%' order by ework_id");
+    ASSERT_GE(orders.size(), 15u);
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o[0]);
+        fml::Buffer reply(512);
+        const std::string pack = o[5];
+        ASSERT_EQ(call("MBM_04_0028",
+                       {{1, o[1]}, {2, o[2]}, {3, o[3]}, {4, o[6]}, {5, o[7]}, {6, o[4]}, {7, pack},
+                        {8, pack.empty() ? "0" : "1"}, {9, o[0]}},
+                       reply),
+                  0)
+            << get(reply, fml::RETMSG);
+        EXPECT_GT(reply.occurrences(fml::FIELD(10)), 0);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // MBM_04_0032, MBM_04_0015, MBM_01_0145
 // ---------------------------------------------------------------------------------------
