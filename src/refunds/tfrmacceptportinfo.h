@@ -38,11 +38,11 @@ public slots:
     void ButCloseClick();
     void N1Click();  // 最大化
     void N2Click();  // 还原
+    void reject() override;  // Esc and the system close do nothing; only ButClose closes
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;  // Esc and the system close do nothing; only ButClose closes
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
