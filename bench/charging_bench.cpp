@@ -42,28 +42,6 @@ std::string ordersSql(long n) {
            "'8' || printf('%07d', i), '0', '01', '01', '1', '2026-12-12 10:00:00', '1' from n;\n";
 }
 
-// Fee items 8001-8050 priced for action 201 on product 201, and an order of that kind.
-const char* kFiftyItems =
-    "insert into tpm_action_type (action_type_id, action_type_name) values (201, '批量测试');\n"
-    "insert into tpm_product (product_id, product_name, product_type_id, attrib) values (201, '测试产品', '1', "
-    "'000000001');\n"
-    "insert into tpm_acct_item_type (acct_item_type_id, acct_item_type_name, print_flag, payment_flag, attrib)\n"
-    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 50)\n"
-    "select 8000 + i, '测试费用' || i, '1', '01', '0000000000' from n;\n"
-    "insert into tpm_action_toll (city_id, action_type_id, product_id, old_product_id, acct_item_type_id, price)\n"
-    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 50)\n"
-    "select '00', 201, 201, 0, 8000 + i, i + 0.5 from n;\n"
-    "insert into tbm_oper_his (ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, action_type_id, "
-    "product_id, user_name, sel_num, pay_status, install_flag, state) values ('019999000050', '0199990050', '01', "
-    "'01000001', '01000011', '010001', 100001, 201, 201, '五十项', '82999950', '0', '1', '1');\n"
-    "insert into tbm_oper_list (ework_id, ask_id, city_id, action_type_id, product_id, install_flag, change_sound, "
-    "state) values ('019999000050', '0199990050', '01', 201, 201, '1', '0', '1');\n"
-    "insert into tcm_user (user_id, ework_id, user_name, num, product_id, branch_no, state) values (100050, "
-    "'019999000050', '五十项', '82999950', 201, 'JF0101', '1');\n"
-    "insert into tbm_reso_change (ework_id, user_id, state) values ('019999000050', 100050, '1');\n"
-    "insert into tcm_acct (acct_id, acct_name, city_id) values (599950, '五十项', '01');\n"
-    "insert into tcm_user_acct (user_id, acct_id, state) values (100050, 599950, '1');\n";
-
 std::string writeFile(const std::string& dir, const std::string& name, const std::string& text) {
     const std::string path = dir + "/" + name;
     std::ofstream(path) << text;
@@ -78,7 +56,8 @@ testsupport::TestServer& city(long orders) {
         const std::string dir = testsupport::makeTempDir();
         testsupport::TestServer::Options o;
         o.fixtures = {testsupport::sourcePath("db/demo.sql"),
-                      writeFile(dir, "orders.sql", ordersSql(orders)), writeFile(dir, "fifty.sql", kFiftyItems)};
+                      writeFile(dir, "orders.sql", ordersSql(orders)),
+                      testsupport::sourcePath("bench/charging_fifty_items.sql")};
         s = std::make_unique<testsupport::TestServer>(std::move(o));
         static bool inTempDir = [] {
             QDir::setCurrent(QString::fromStdString(testsupport::makeTempDir()));
