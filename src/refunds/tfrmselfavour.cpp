@@ -84,6 +84,7 @@ void TFrmselfavour::FormShow() {
                             (deposit_ && rule.value(0) == kDepositRule);
         row->setCheckState(cName, ticked ? Qt::Checked : Qt::Unchecked);
     }
+    ui->ListVwfavour->resizeColumnToContents(cName);
     ui->RBproduct->setChecked(true);
 }
 
