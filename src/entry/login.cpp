@@ -8,7 +8,7 @@ QString LoginValue(const QStringList& list, const QString& name) {
     for (const QString& line : list) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0) continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) return line.mid(eq + 1).trimmed();
+        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
     }
     return {};
 }

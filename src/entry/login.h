@@ -11,7 +11,9 @@ namespace entry {
 void LoadLoginContext(const QStringList* list);
 
 // The value of name in a list of name=value lines: the text after the first "=" of the first
-// line whose name matches ignoring case; names and values are trimmed. Empty when missing.
+// line whose name matches ignoring case (blanks around the name do not count). The value is
+// taken as the host wrote it, blanks included: a password may begin or end with one. Empty
+// when missing.
 QString LoginValue(const QStringList& list, const QString& name);
 
 }  // namespace entry
