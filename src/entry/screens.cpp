@@ -2,10 +2,12 @@
 
 #include "placeholder.h"
 
-#include <QHash>
 #include <QString>
+#include <QWidget>
 
-// The built screens' headers.
+#include <cstring>
+
+// The built screens' headers, one line each.
 
 namespace entry {
 
@@ -16,23 +18,62 @@ QWidget* make() {
     return new Screen;
 }
 
-// The built screens, one line each: {"TFrmClass", &make<TFrmClass>}. A class of the catalog
-// without a line here opens as a placeholder.
-const QHash<QString, ScreenFactory>& builtScreens() {
-    static const QHash<QString, ScreenFactory> screens = {
-    };
-    return screens;
+// A built screen, registered under the name its class gives itself, so that a registration
+// cannot name another class than the one it creates.
+template <class Screen>
+ScreenRegistration screen() {
+    return {Screen::staticMetaObject.className(), &make<Screen>};
 }
 
 }  // namespace
 
+const std::vector<ScreenRegistration>& RegisteredScreens() {
+    // One line per built class: screen<TFrmClass>(),
+    static const std::vector<ScreenRegistration> screens = {
+    };
+    return screens;
+}
+
+const QStringList& PlaceholderScreens() {
+    // Catalog classes not built yet. A class leaves this list when its screen is registered
+    // above; a test keeps the two lists and the catalog in step.
+    static const QStringList classes = {
+        "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TFrmTollExcept", "TFrmsetpaystatu",
+        "TfrmprintOncebill", "TfrmOvDayRefund", "TfrmOrdRefund", "TfrmFavourDeal", "TTollAfterFinish",
+        "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TfrmYkhl97", "TFrmAddFavourOrGameId",
+        "TFrmLengHaoFree", "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TFrmDelPhsNums", "TFrmPhsAddNewFun",
+        "TFrmVmailDown", "TfrmBackvisitCust", "TFrmPhsNum", "TfrmPhsFavourBuyPrint", "TForm1",
+        "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1", "TFrmAssociateOrdquery",
+        "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery", "TFrmQueryMTD", "TFrmGiveFeeList",
+        "TFrmHuaFeeFendan", "TFrmTollQueryNew", "TFrmTollQueryNewTwo", "TFrmTollQueryNewThree",
+        "TFrmTollQueryNewfour", "TFrmTollQueryNewfive", "TFrmtempDelquery", "TFrmTollQueryNewSix",
+        "TFrmGameOrdQueryNewYHSJ", "Tfrmacceptstat", "TFrmTollReport", "TFrmTollReportNew",
+        "TfrmnewfunallTwo", "TFrmacceptdelmovTwo", "TFrmdelreport", "TFrmPhsAccept", "TFrmphsmachineTwo",
+        "TFrmphslease", "TFrmdelcauseTwo", "TFrmAcceptEachsite", "TFrmAcceptserv", "TFrmLogoutDetail",
+        "TFrmFavourTypeTwo", "TFrmFavourreturn", "TFrmWideDevelop", "TFrmAcceptServTwo", "TFrmnewfundial",
+        "TFrmAdslStat", "TFrmnewfundialover", "TFrmPhsChZhi", "TFrmBMBackoutReson", "TFrm10060",
+        "TFrmGameOrdTongjiNew", "TFrmGameOrdTJ", "TFrmfrmphsZengZhi", "TFrmFeeDtl", "Tfrmphsreport",
+        "TFrmGameStaffOrdTJ", "TFrmDeptOrdTJ", "Tfrmalltolltongji", "TFrmGameOrdTongjiNewOne", "TFormYjk",
+        "Tfrmxiaolingtong", "TFrmXianFee", "TFrmlargess", "TFrmNewIccID",
+    };
+    return classes;
+}
+
 ScreenFactory BuiltScreen(const char* screenClass) {
-    return builtScreens().value(QString::fromLatin1(screenClass), nullptr);
+    for (const ScreenRegistration& r : RegisteredScreens())
+        if (std::strcmp(r.screenClass, screenClass) == 0) return r.create;
+    return nullptr;
 }
 
 QWidget* CreateScreen(const CatalogEntry& entry, const ScreenChoice& choice) {
-    if (ScreenFactory factory = BuiltScreen(choice.screenClass)) return factory();
-    return new Placeholder(QString::fromLatin1(choice.screenClass), QString::fromUtf8(entry.caption), entry.code);
+    const QString screenClass = QString::fromLatin1(choice.screenClass);
+    if (ScreenFactory factory = BuiltScreen(choice.screenClass)) {
+        QWidget* screen = factory();
+        screen->setObjectName(screenClass);
+        if (screen->windowTitle().isEmpty()) screen->setWindowTitle(QString::fromUtf8(entry.caption));
+        return screen;
+    }
+    return new Placeholder(screenClass, QString::fromUtf8(entry.caption), entry.code);
 }
 
 }  // namespace entry

@@ -4,6 +4,7 @@
 
 #include "atmi/atmi.h"
 #include "entry/catalogtable.h"
+#include "entry/screens.h"
 #include "entry/screenvars.h"
 #include "entry/showform.h"
 #include "gateway/config.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSet>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -200,6 +202,85 @@ TEST_F(ShowFormTest, EveryCodeOfTheCatalogOpensItsScreen) {
         }
         delete s;
     }
+}
+
+// One row of tests/entry/catalog.tsv.
+struct ExpectedScreen {
+    int code;
+    QString screenClass, align, height, city01Class, city01Align, mode, caption;
+};
+
+QList<ExpectedScreen> expectedCatalog() {
+    QFile file(QString::fromStdString(testsupport::sourcePath("tests/entry/catalog.tsv")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<ExpectedScreen> rows;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        const QStringList f = line.split(u'\t');
+        EXPECT_EQ(f.size(), 8) << line.toStdString();
+        if (f.size() != 8) continue;
+        rows.append({f[0].toInt(), f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+    }
+    return rows;
+}
+
+// The catalog as typed apart from the code: every code opens its class, placed as listed, with
+// its switch, in both kinds of login city; no code more or less.
+TEST_F(ShowFormTest, TheCatalogAsListed) {
+    const QList<ExpectedScreen> rows = expectedCatalog();
+    QSet<int> listed;
+    for (const ExpectedScreen& row : rows) {
+        listed.insert(row.code);
+        for (const QString city : {"02", "01"}) {
+            SCOPED_TRACE(QString("%1 city %2").arg(row.code).arg(city).toStdString());
+            const bool other = city == "01" && row.city01Class != "-";
+            QWidget* s = open(QString::number(row.code), {"cityid=" + city});
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->objectName(), other ? row.city01Class : row.screenClass);
+            EXPECT_EQ(s->property("Align").toString(), other ? row.city01Align : row.align);
+            EXPECT_EQ(s->property("HeightFrom").toString(), row.height);
+            if (row.caption != "-") {
+                EXPECT_EQ(s->windowTitle(), row.caption);
+            }
+            if (row.mode == "DepositMode=true") {
+                EXPECT_EQ(s->property("DepositMode"), QVariant(true));
+            } else if (row.mode == "DepositMode=false") {
+                EXPECT_EQ(s->property("DepositMode"), QVariant(false));
+            } else if (row.mode == "OpenMode=1") {
+                EXPECT_EQ(s->property("OpenMode").toString(), "1");
+            }
+            if (row.mode == "-") {
+                EXPECT_FALSE(s->property("DepositMode").isValid());
+                EXPECT_NE(s->property("OpenMode").toString(), "1");
+            }
+            delete s;
+        }
+    }
+    EXPECT_EQ(listed.size(), rows.size()) << "a code is listed twice";
+    for (const entry::CatalogEntry& e : entry::kCatalog) EXPECT_TRUE(listed.contains(e.code)) << e.code;
+}
+
+// Every registered screen class is a class of the catalog, and every class of the catalog is
+// either registered or a placeholder on purpose, never both.
+TEST(ScreenRegistry, InStepWithTheCatalog) {
+    QSet<QString> catalog;
+    for (const entry::CatalogEntry& e : entry::kCatalog) {
+        catalog.insert(QString::fromLatin1(e.screen.screenClass));
+        if (e.city01.screenClass) catalog.insert(QString::fromLatin1(e.city01.screenClass));
+    }
+    QSet<QString> registered;
+    for (const entry::ScreenRegistration& r : entry::RegisteredScreens()) {
+        const QString name = QString::fromLatin1(r.screenClass);
+        EXPECT_TRUE(catalog.contains(name)) << "registered but not in the catalog: " << r.screenClass;
+        EXPECT_FALSE(registered.contains(name)) << "registered twice: " << r.screenClass;
+        registered.insert(name);
+    }
+    const QSet<QString> placeholders(entry::PlaceholderScreens().begin(), entry::PlaceholderScreens().end());
+    for (const QString& name : catalog) {
+        EXPECT_TRUE(registered.contains(name) != placeholders.contains(name))
+            << name.toStdString() << (registered.contains(name) ? " is registered and a placeholder" : " is neither registered nor a placeholder");
+    }
+    for (const QString& name : placeholders) EXPECT_TRUE(catalog.contains(name)) << "placeholder not in the catalog: " << name.toStdString();
 }
 
 }  // namespace
