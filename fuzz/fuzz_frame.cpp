@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (wire::decodeRequest(bytes, req)) {
         wire::Request again;
         if (!wire::decodeRequest(std::string_view(wire::encodeRequest(req)).substr(4), again) ||
-            again.service != req.service || again.body != req.body)
+            again.service != req.service || again.body != req.body || again.user != req.user ||
+            again.password != req.password)
             std::abort();
     }
     wire::Reply rep;

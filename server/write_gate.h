@@ -1,12 +1,11 @@
 // The database's write lock as a queue: writers (a transaction from begin to its end, or a
 // writing call outside one) are let in one at a time in the order they asked, each waiting
-// at most until its own deadline.
+// at most until its own deadline. A release wakes only the writer whose turn it is.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
-#include <deque>
+#include <list>
 #include <mutex>
 
 namespace server {
@@ -23,39 +22,40 @@ public:
     // Waits for the lock until the deadline. False on timeout, with who held it then.
     bool acquire(int session, Clock::time_point deadline, Holder& heldBy) {
         std::unique_lock lock(mutex_);
-        const std::uint64_t ticket = next_++;
-        queue_.push_back(ticket);
-        const bool got = changed_.wait_until(lock, deadline, [&] { return !held_ && queue_.front() == ticket; });
+        if (!held_ && waiting_.empty()) return take(session);
+        waiting_.emplace_back();
+        const auto me = std::prev(waiting_.end());
+        const bool got = me->turn.wait_until(lock, deadline, [&] { return !held_ && waiting_.begin() == me; });
+        const bool wasFirst = waiting_.begin() == me;
+        waiting_.erase(me);
         if (!got) {
             heldBy = holder_;
-            for (auto it = queue_.begin(); it != queue_.end(); ++it)
-                if (*it == ticket) {
-                    queue_.erase(it);
-                    break;
-                }
-            changed_.notify_all();  // the one behind may be first now
+            if (wasFirst && !held_ && !waiting_.empty()) waiting_.front().turn.notify_one();
             return false;
         }
-        queue_.pop_front();
+        return take(session);
+    }
+
+    void release() {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        holder_ = {};
+        if (!waiting_.empty()) waiting_.front().turn.notify_one();
+    }
+
+private:
+    struct Waiter {
+        std::condition_variable turn;
+    };
+
+    bool take(int session) {
         held_ = true;
         holder_ = {session, Clock::now()};
         return true;
     }
 
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            held_ = false;
-            holder_ = {};
-        }
-        changed_.notify_all();
-    }
-
-private:
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::uint64_t> queue_;
-    std::uint64_t next_ = 0;
+    std::list<Waiter> waiting_;
     bool held_ = false;
     Holder holder_;
 };

@@ -319,9 +319,9 @@ TEST(WriteLock, WaitingWritersAreServedInTheOrderTheyCame) {
         });
     };
     auto a = writer(first, "first");
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(300ms);  // the first is surely waiting before the second asks
     auto b = writer(second, "second");
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(300ms);
     ASSERT_EQ(holder.commit(), 0);
     EXPECT_EQ(a.get(), 0);
     EXPECT_EQ(b.get(), 0);
