@@ -455,11 +455,13 @@ CREATE TABLE tbm_oper_his (
     PRIMARY KEY (ework_id, state)
 );
 -- The charging search keys: order number (the primary key), application number, business
--- number, and the city's valid rows (user-name substring, action type with product or package).
+-- number, and the city's valid rows (action type with product or package; user names).
 -- The keyed indexes carry city and state, so that the planner always prefers them to the city's.
 CREATE INDEX tbm_oper_his_ask ON tbm_oper_his (ask_id, city_id, state);
 CREATE INDEX tbm_oper_his_num ON tbm_oper_his (sel_num, city_id, state);
 CREATE INDEX tbm_oper_his_city ON tbm_oper_his (city_id, state, product_id);
+-- The user-name substring search scans the city's names in this index, not its rows.
+CREATE INDEX tbm_oper_his_name ON tbm_oper_his (city_id, state, user_name);
 CREATE INDEX tbm_oper_his_accept ON tbm_oper_his (accept_date);
 CREATE INDEX tbm_oper_his_site ON tbm_oper_his (site_id, accept_date);
 CREATE INDEX tbm_oper_his_staff ON tbm_oper_his (staff_id, accept_date);
