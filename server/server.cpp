@@ -38,6 +38,7 @@ struct Server::Impl {
     std::list<std::unique_ptr<Slot>> slots;
     int nextId = 1;
     bool stopped = false;
+    bool listening = false;
 
     Impl(ServerOptions o, ServiceRegistry r) : options(std::move(o)), registry(std::move(r)), store(options.store) {}
 
@@ -144,6 +145,7 @@ bool Server::start(std::string& error) {
     }
     d_->accept();
     d_->ioThread = std::thread([this] { d_->io.run(); });
+    d_->listening = true;
     return true;
 }
 
@@ -171,8 +173,9 @@ void Server::stop() {
     for (auto& s : slots) open += !s->done;
     for (auto& s : slots) s->session->stop();
     for (auto& s : slots) s->thread.join();
-    log(LogLevel::Info, "server stopped cleanly: " + std::to_string(open) +
-                            " open connections ended, their transactions rolled back");
+    if (d_->listening)
+        log(LogLevel::Info, "server stopped cleanly: " + std::to_string(open) +
+                                " open connections ended, their transactions rolled back");
 }
 
 std::string defaultSchemaFile() { return std::string(ZORVIK_DB_DIR) + "/schema.sql"; }
