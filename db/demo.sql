@@ -1062,3 +1062,19 @@ INSERT OR IGNORE INTO tbm_terminal_reso (term_reso_id, user_id, ework_id, num, c
 
 INSERT OR IGNORE INTO tbm_intell_reso (ework_id, user_id, confer_id, bind_num, handset_type, finish_flag, state) VALUES
  ('012612000024', 100024, NULL, '82010024', 'UT-100', '0', '1');
+
+-- 012612000025: a transfer (过户) of an ordinary line, which no price list prices: the charging
+-- screen answers message 47.
+INSERT OR IGNORE INTO tcm_cust (cust_id, cust_name, cust_card_type, cust_card_no, addr, contact_man, contact_phone, city_id, state) VALUES
+ (1025, '孙五', '1', '370102198707070025', '共青团路25号', '孙五', '13905310025', '01', '1');
+INSERT OR IGNORE INTO tcm_user (user_id, ework_id, cust_id, user_name, num, product_id, action_type_id, branch_no, user_chrt, user_type, addr, city_id, open_date, mature_date, state, finish_flag) VALUES
+ (100025, '012612000025', 1025, '孙五', '82010025', 1, 4, 'JF0101', '01', '0', '共青团路25号', '01', '2020-06-01 10:00:00', NULL, '1', '1');
+INSERT OR IGNORE INTO tcm_acct (acct_id, acct_name, cust_id, city_id, state) VALUES (500025, '孙五', 1025, '01', '1');
+INSERT OR IGNORE INTO tcm_user_acct (user_id, acct_id, state) VALUES (100025, 500025, '1');
+INSERT OR IGNORE INTO tbm_reso_change (ework_id, user_id, state) VALUES ('012612000025', 100025, '1');
+INSERT OR IGNORE INTO tbm_oper_his (ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag, total_fee, accept_date, finish_date, contact_man, contact_phone, note, state) VALUES
+ ('012612000025', '0126120025', '01', '01000001', '01000011', '010001', 100025, 1025, 4, 1, NULL, NULL, NULL, '过户', '孙五', '共青团路25号', '82010025', NULL, '0', '01', '01', '1', '0', 0, '2026-12-12 15:00:00', NULL, '孙五', '13905310025', '过户给子女', '1');
+INSERT OR IGNORE INTO tbm_oper_list (ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag, change_sound, third_note, total_fee, accept_date, note, state)
+ SELECT ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag,
+        '0', NULL, total_fee, accept_date, note, state
+   FROM tbm_oper_his WHERE ework_id = '012612000025';

@@ -155,7 +155,8 @@ TEST_F(ChargingServices, FeeItemsCarryTheItemNamesAndAreReadAsRowsOfFiveFields) 
 
 // Every order of the demo city that the charging screen prices through the fee service (not
 // charged or saved, not free, not cancelled, not a data product) gets fee items, built from its
-// row as the screen builds the request; none would show message 47.
+// row as the screen builds the request; only order 25 (a transfer) is left unpriced on purpose,
+// for message 47.
 TEST_F(ChargingServices, EveryDemoOrderTheScreenPricesHasFeeItems) {
     const auto orders = server.query(
         "select ework_id, action_type_id, product_id, coalesce(old_product_id, ''), coalesce(sub_oper_id, ''), "
@@ -176,7 +177,10 @@ TEST_F(ChargingServices, EveryDemoOrderTheScreenPricesHasFeeItems) {
                        reply),
                   0)
             << get(reply, fml::RETMSG);
-        EXPECT_GT(reply.occurrences(fml::FIELD(10)), 0);
+        if (o[0] == "012612000025")
+            EXPECT_EQ(reply.occurrences(fml::FIELD(10)), 0);
+        else
+            EXPECT_GT(reply.occurrences(fml::FIELD(10)), 0);
     }
 }
 
