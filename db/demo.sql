@@ -1078,3 +1078,21 @@ INSERT OR IGNORE INTO tbm_oper_list (ework_id, ask_id, city_id, object_id, site_
  SELECT ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag,
         '0', NULL, total_fee, accept_date, note, state
    FROM tbm_oper_his WHERE ework_id = '012612000025';
+
+-- 012612000026: a PHS order without a bound fixed-line number: choosing rule 25 (a rule of 17-35) in
+-- the discount dialog answers "该笔定单未帮定电话关联缴费，请注销重做!".
+INSERT OR IGNORE INTO tcm_cust (cust_id, cust_name, cust_card_type, cust_card_no, addr, contact_man, contact_phone, city_id, state) VALUES
+ (1026, '何六', '1', '370102199606060026', '利农庄路26号', '何六', '13905310026', '01', '1');
+INSERT OR IGNORE INTO tcm_user (user_id, ework_id, cust_id, user_name, num, product_id, action_type_id, branch_no, user_chrt, user_type, addr, city_id, open_date, mature_date, state, finish_flag) VALUES
+ (100026, '012612000026', 1026, '何六', '66010026', 3, 1, 'JF0101', '01', '0', '利农庄路26号', '01', NULL, NULL, '1', '0');
+INSERT OR IGNORE INTO tcm_acct (acct_id, acct_name, cust_id, city_id, state) VALUES (500026, '何六', 1026, '01', '1');
+INSERT OR IGNORE INTO tcm_user_acct (user_id, acct_id, state) VALUES (100026, 500026, '1');
+INSERT OR IGNORE INTO tbm_reso_change (ework_id, user_id, state) VALUES ('012612000026', 100026, '1');
+INSERT OR IGNORE INTO tbm_terminal_reso (term_reso_id, user_id, ework_id, num, city_id, term_id, come_from, color_id, gift_name, note, state) VALUES
+ (5, 100026, '012612000026', '66010026', '01', 'T100', '02', '03', NULL, NULL, '1');
+INSERT OR IGNORE INTO tbm_oper_his (ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag, total_fee, accept_date, finish_date, contact_man, contact_phone, note, state) VALUES
+ ('012612000026', '0126120026', '01', '01000001', '01000011', '010001', 100026, 1026, 1, 3, NULL, NULL, NULL, '小灵通新装', '何六', '利农庄路26号', '66010026', NULL, '0', '01', '01', '1', '0', 518.00, '2026-12-12 15:10:00', NULL, '何六', '13905310026', '未绑定固话', '1');
+INSERT OR IGNORE INTO tbm_oper_list (ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag, change_sound, third_note, total_fee, accept_date, note, state)
+ SELECT ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag,
+        '0', NULL, total_fee, accept_date, note, state
+   FROM tbm_oper_his WHERE ework_id = '012612000026';
