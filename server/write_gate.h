@@ -19,13 +19,17 @@ public:
         Clock::time_point since{};
     };
 
-    // Waits for the lock until the deadline. False on timeout, with who held it then.
+    // Waits for the lock until the deadline. False on timeout or when the gate was closed,
+    // with who held it then.
     bool acquire(int session, Clock::time_point deadline, Holder& heldBy) {
         std::unique_lock lock(mutex_);
+        if (closed_) return false;
         if (!held_ && waiting_.empty()) return take(session);
         waiting_.emplace_back();
         const auto me = std::prev(waiting_.end());
-        const bool got = me->turn.wait_until(lock, deadline, [&] { return !held_ && waiting_.begin() == me; });
+        const bool got =
+            me->turn.wait_until(lock, deadline, [&] { return closed_ || (!held_ && waiting_.begin() == me); }) &&
+            !closed_;
         const bool wasFirst = waiting_.begin() == me;
         waiting_.erase(me);
         if (!got) {
@@ -34,6 +38,13 @@ public:
             return false;
         }
         return take(session);
+    }
+
+    // Turns every waiter away, now and later (the server is stopping).
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        for (Waiter& w : waiting_) w.turn.notify_one();
     }
 
     void release() {
@@ -57,6 +68,7 @@ private:
     std::mutex mutex_;
     std::list<Waiter> waiting_;
     bool held_ = false;
+    bool closed_ = false;
     Holder holder_;
 };
 

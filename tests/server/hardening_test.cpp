@@ -328,6 +328,20 @@ TEST(WriteLock, WaitingWritersAreServedInTheOrderTheyCame) {
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
 }
 
+TEST(WriteLock, StoppingTheServerDoesNotWaitForQueuedWriters) {
+    TestServer server(options());
+    Client holder, writer;
+    ASSERT_EQ(holder.open(server.address()), 0);
+    ASSERT_EQ(writer.open(server.address()), 0);
+    ASSERT_EQ(holder.begin(30), 0);
+    auto waiting = std::async(std::launch::async, [&] { return writer.begin(30); });
+    std::this_thread::sleep_for(300ms);
+    const auto started = Clock::now();
+    server.stop();
+    EXPECT_LT(secondsSince(started), 2.0);
+    EXPECT_NE(waiting.get(), 0);
+}
+
 TEST(WriteLock, ANoTransactionWriteInsideTheCallersOwnTransactionAnswersAtOnce) {
     TestServer server(options());
     Client client;
