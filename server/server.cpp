@@ -9,6 +9,9 @@
 #include <asio.hpp>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include <list>
 #include <mutex>
@@ -132,6 +135,13 @@ bool Server::start(std::string& error) {
         log(LogLevel::Warn, "listening on " + o.host + ": connections are not encrypted, so passwords and data "
                             "cross the network in clear; reach the server through a TLS tunnel or a VPN");
     if (!d_->store.prepare(error)) return false;
+    struct stat st {};
+    if (::stat(o.store.path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%03o", unsigned(st.st_mode & 0777));
+        log(LogLevel::Warn, "the database " + o.store.path + " may be read by other users of this machine (mode " +
+                                mode + "); chmod 600 it and its -wal and -shm files");
+    }
     try {
         asio::ip::tcp::endpoint ep(address, o.port);
         d_->acceptor.open(ep.protocol());
