@@ -1,0 +1,84 @@
+// TSortLV: click-to-sort columns for the report-style list views of a screen.
+//
+// A screen creates one sorter with itself as owner once its list views exist (at show time);
+// the sorter attaches to every QTreeWidget of the screen that shows its header (a list view;
+// a tree with its header hidden is left alone) and sorts on a click on a column heading:
+//
+//   - a column holds numbers when every non-blank value (trimmed) is 1 to 9 digits 0-9;
+//     a value with any other character (minus sign, decimal point, letter) or of ten
+//     characters or more makes the whole column text;
+//   - numbers compare by value; blank cells of a number column stay at the bottom in both
+//     directions (in the caption column, descending puts them on top, as the screens always
+//     had it);
+//   - text compares in the Chinese collation of the system (QCollator, locale zh_CN, letter
+//     case ignored): digits first, then Chinese characters by their pinyin, then Latin
+//     letters ("12", "阿Q", "王五", "Apple", "Wang");
+//   - the first click on a column sorts it ascending, each further click on the same column
+//     reverses it; each column of each list keeps its own direction;
+//   - the sorted column's heading shows an arrow (image 3 after an ascending sort, 4 after a
+//     descending one); the other headings show none.
+//
+// Rows keep their selection and the current row. The sorter belongs to its owner (a QObject
+// child) and goes with it; nothing is shared between screens.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class QCollator;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace controls {
+
+class TSortLV : public QObject {
+    Q_OBJECT
+public:
+    // The arrow image indexes of a sorted column's heading.
+    static constexpr int kNoImage = -1;
+    static constexpr int kImageAscending = 3;
+    static constexpr int kImageDescending = 4;
+    // The role of a heading's data that holds its image index (kNoImage, 3 or 4).
+    static constexpr int kImageRole = Qt::UserRole + 40;
+
+    // Attaches to every list view of owner (see above).
+    explicit TSortLV(QWidget* owner);
+    ~TSortLV() override;
+
+    // Attaches a list view created later (another screen's list, a list built at run time).
+    // Attaching one twice does nothing.
+    void attach(QTreeWidget* list);
+    // The list views attached, in the order they were found.
+    std::vector<QTreeWidget*> lists() const;
+
+    // What a click on the column's heading does: sorts list by column in the column's next
+    // direction and turns the direction round. Lists not attached are left alone.
+    void ColumnClick(QTreeWidget* list, int column);
+
+    // The direction the next click on the column sorts in: 1 ascending, -1 descending.
+    int nextDirection(const QTreeWidget* list, int column) const;
+
+    // True when the column holds text (see above), false when it holds numbers.
+    static bool ColumnIsText(const QTreeWidget* list, int column);
+
+private:
+    struct TLVSortState {
+        QPointer<QTreeWidget> list;
+        QString name;
+        std::vector<int> directions;  // one per column: 1 next sort ascending, -1 descending
+    };
+
+    TLVSortState* stateOf(const QTreeWidget* list);
+    const TLVSortState* stateOf(const QTreeWidget* list) const;
+    void Sort(TLVSortState& state, int column);
+    // <0, 0, >0 as a sorts before, with or after b for the column in direction d.
+    int Compare(const QTreeWidgetItem* a, const QTreeWidgetItem* b, int column, int d, bool textMode) const;
+
+    std::vector<TLVSortState> states_;
+    QCollator* collator_;
+};
+
+}  // namespace controls
