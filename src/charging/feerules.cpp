@@ -329,8 +329,10 @@ DiscountResult ApplyDiscountRules(QList<FeeRow>& rows, const QList<DiscountRule>
     for (const DiscountRule& rule : rules) {
         bool listed = false;
         for (const auto& item : result.pickerItems) listed = listed || item.second == rule.ruleId;
-        if (!listed) result.pickerItems.append({rule.name, rule.ruleId});
-        result.names += rule.name + QLatin1Char(';');
+        if (!listed) {
+            result.pickerItems.append({rule.name, rule.ruleId});
+            result.names += rule.name + QLatin1Char(';');
+        }
         if (rule.itemCode == QLatin1String("1155")) continue;
 
         const Money value = amount(rule.value);

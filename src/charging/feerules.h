@@ -206,7 +206,7 @@ struct DiscountRule {
 
 struct DiscountResult {
     QList<QPair<QString, QString>> pickerItems;  // CbFavourable: {name, rule id}, each id once
-    QString names;                               // Edtfavoural: every rule's name followed by ";"
+    QString names;                               // Edtfavoural: each rule's name once, followed by ";"
 };
 
 // Applies the order's rules to the rows (apply mode, steps 2 to 5): removes the rows of items

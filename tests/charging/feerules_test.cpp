@@ -295,7 +295,7 @@ TEST(Discounts, FourTypesTable) {
                            "40,41", itemName, names);
     ASSERT_EQ(r.pickerItems.size(), 2);
     EXPECT_EQ(r.pickerItems[1].second, "41");
-    EXPECT_EQ(r.names, "初装费八折;初装费八折;免调测费;");
+    EXPECT_EQ(r.names, "初装费八折;免调测费;");
 }
 
 // ---- edits --------------------------------------------------------------------------------------
