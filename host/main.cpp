@@ -44,7 +44,10 @@ bool readText(const QString& path, QString& text, QString& error) {
 QStringList loginLines(const QString& text) {
     QStringList lines;
     for (QString line : text.split(u'\n')) {
-        line = line.trimmed();
+        // Only the line end and the blanks before the name go: a value keeps its blanks (a
+        // password may end in one).
+        if (line.endsWith(u'\r')) line.chop(1);
+        while (!line.isEmpty() && line.front().isSpace()) line.remove(0, 1);
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';') || !line.contains(u'=')) continue;
         lines << line;
     }
