@@ -8,6 +8,7 @@
 #include <cstring>
 
 // The built screens' headers, one line each.
+#include "reports/tfrmacceptstat.h"
 
 namespace entry {
 
@@ -30,6 +31,7 @@ ScreenRegistration screen() {
 const std::vector<ScreenRegistration>& RegisteredScreens() {
     // One line per built class: screen<TFrmClass>(),
     static const std::vector<ScreenRegistration> screens = {
+        screen<Tfrmacceptstat>(),
     };
     return screens;
 }
@@ -47,7 +49,7 @@ const QStringList& PlaceholderScreens() {
         "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery", "TFrmQueryMTD", "TFrmGiveFeeList",
         "TFrmHuaFeeFendan", "TFrmTollQueryNew", "TFrmTollQueryNewTwo", "TFrmTollQueryNewThree",
         "TFrmTollQueryNewfour", "TFrmTollQueryNewfive", "TFrmtempDelquery", "TFrmTollQueryNewSix",
-        "TFrmGameOrdQueryNewYHSJ", "Tfrmacceptstat", "TFrmTollReport", "TFrmTollReportNew",
+        "TFrmGameOrdQueryNewYHSJ", "TFrmTollReport", "TFrmTollReportNew",
         "TfrmnewfunallTwo", "TFrmacceptdelmovTwo", "TFrmdelreport", "TFrmPhsAccept", "TFrmphsmachineTwo",
         "TFrmphslease", "TFrmdelcauseTwo", "TFrmAcceptEachsite", "TFrmAcceptserv", "TFrmLogoutDetail",
         "TFrmFavourTypeTwo", "TFrmFavourreturn", "TFrmWideDevelop", "TFrmAcceptServTwo", "TFrmnewfundial",
