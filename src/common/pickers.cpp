@@ -92,13 +92,12 @@ public:
     }
 };
 
-QStyle* hiddenCodeStyle() {
-    static QPointer<QStyle> style;
-    if (!style) {
-        // A style of the application's kind of its own: the proxy owns its base.
-        style = new HiddenCodeStyle(QStyleFactory::create(QApplication::style()->name()));
-        style->setParent(qApp);
-    }
+// The style of one picker, owned by the picker: it goes with the picker's screen, so nothing of
+// this library's code stays behind in the application when a host unloads the library.
+QStyle* hiddenCodeStyle(QComboBox* list) {
+    // A style of the application's kind of its own: the proxy owns its base.
+    QStyle* style = new HiddenCodeStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(list);
     return style;
 }
 
@@ -276,7 +275,7 @@ void HidePaddedCodes(QComboBox* list) {
     if (list->property("zorvikHidesCodes").toBool()) return;
     list->setProperty("zorvikHidesCodes", true);
     list->setItemDelegate(new VisiblePartDelegate(list));
-    list->setStyle(hiddenCodeStyle());
+    list->setStyle(hiddenCodeStyle(list));
 }
 
 }  // namespace common

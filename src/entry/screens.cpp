@@ -8,6 +8,7 @@
 #include <cstring>
 
 // The built screens' headers, one line each.
+#include "charging/tfrmtollexcept.h"
 #include "reports/tfrmacceptstat.h"
 
 namespace entry {
@@ -31,6 +32,7 @@ ScreenRegistration screen() {
 const std::vector<ScreenRegistration>& RegisteredScreens() {
     // One line per built class: screen<TFrmClass>(),
     static const std::vector<ScreenRegistration> screens = {
+        screen<TFrmTollExcept>(),
         screen<Tfrmacceptstat>(),
     };
     return screens;
@@ -40,7 +42,7 @@ const QStringList& PlaceholderScreens() {
     // Catalog classes not built yet. A class leaves this list when its screen is registered
     // above; a test keeps the two lists and the catalog in step.
     static const QStringList classes = {
-        "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TFrmTollExcept", "TFrmsetpaystatu",
+        "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TFrmsetpaystatu",
         "TfrmprintOncebill", "TfrmOvDayRefund", "TfrmOrdRefund", "TfrmFavourDeal", "TTollAfterFinish",
         "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TfrmYkhl97", "TFrmAddFavourOrGameId",
         "TFrmLengHaoFree", "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TFrmDelPhsNums", "TFrmPhsAddNewFun",
