@@ -85,5 +85,6 @@ private:
 void registerInvoiceServices(ServiceRegistry& r);
 void registerDiagnosticServices(ServiceRegistry& r);
 void registerChargingServices(ServiceRegistry& r);
+void registerRefundOrderServices(ServiceRegistry& r);
 
 }  // namespace server
