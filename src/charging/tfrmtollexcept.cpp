@@ -162,15 +162,16 @@ TFrmTollExcept::TFrmTollExcept(QWidget* parent) : QWidget(parent), ui(std::make_
     ui->setupUi(this);
 
     // Lists: hidden columns stay (they carry data).
+    for (QTreeWidget* list : {ui->ListVwoper, ui->ListView1, ui->LvTollList, ui->ListVwdatatoll, ui->listvwserv}) {
+        list->header()->setStretchLastSection(false);
+        list->header()->setSectionResizeMode(QHeaderView::Interactive);
+    }
     hideColumns(ui->listvwserv, {0, 2});
     hideColumns(ui->ListVwoper, {14, 15, 16, 17, 18, 19, 20, 21});
     hideColumns(ui->ListView1, {4, 7, 8, 9, 11, 12, 13, 14});
     hideColumns(ui->LvSelectedTollList, {4, 7, 8, 9, 11, 12, 13, 14});
     hideColumns(ui->ListVwdatatoll, {4, 10, 11, 12, 13, 14, 15, 16});
-    for (QTreeWidget* list : {ui->ListVwoper, ui->ListView1, ui->LvTollList, ui->ListVwdatatoll, ui->listvwserv}) {
-        list->header()->setStretchLastSection(false);
-        list->header()->setSectionResizeMode(QHeaderView::Interactive);
-    }
+    ui->listvwserv->header()->setStretchLastSection(true);
     ui->ListVwoper->setColumnWidth(0, 40);
     ui->ListVwoper->setColumnWidth(1, 110);
     ui->ListVwoper->setColumnWidth(5, 180);

@@ -9,7 +9,6 @@
 #include "charging/tfrmtollexcept.h"
 
 #include "atmi/atmi.h"
-#include "entry/login.h"
 #include "entry_support.h"
 #include "gateway/context.h"
 #include "gateway/staticdata.h"
@@ -43,6 +42,20 @@ const QStringList kLogin = {"StaffId=010001",         "StaffName=王晓梅",    
                             "cityid=01",              "gs_PBranch_Cur=01000001", "gs_PSite_Cur=01000011",
                             "gs_PSiteName_Cur=中心营业厅", "BureauId=0101"};
 
+// The login values the screen reads, from name=value lines (a later line wins).
+void loadLogin(const QStringList& lines) {
+    TGloble::LoginContext& l = TGloble::login();
+    const QList<QPair<const char*, QString*>> names = {
+        {"StaffId", &l.StaffId},         {"StaffName", &l.StaffName},     {"siteid", &l.siteid},
+        {"SiteName", &l.SiteName},       {"cityid", &l.cityid},           {"gs_PBranch_Cur", &l.gs_PBranch_Cur},
+        {"gs_PSite_Cur", &l.gs_PSite_Cur}, {"gs_PSiteName_Cur", &l.gs_PSiteName_Cur}, {"BureauId", &l.BureauId}};
+    for (const QString& line : lines) {
+        const QString name = line.section('=', 0, 0).trimmed();
+        for (const auto& [n, field] : names)
+            if (name == QLatin1String(n)) *field = line.section('=', 1);
+    }
+}
+
 QString readText(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -71,7 +84,7 @@ protected:
         const QString address = QString::fromStdString(server->address());
         TGloble::addresses().PUBAddr = address;
         TGloble::addresses().TBMAddr = address;
-        entry::LoadLoginContext(&kLogin);
+        loadLogin(kLogin);
     }
     void TearDown() override {
         atmi::tpterm();
@@ -81,7 +94,7 @@ protected:
     // The screen as ShowForm would hand it over, with the login values given.
     static QWidget* openScreen(const QString& code, const QStringList& login) {
         if (code != "20305") return nullptr;
-        entry::LoadLoginContext(&login);
+        loadLogin(login);
         auto* screen = new TFrmTollExcept;
         screen->setObjectName("TFrmTollExcept");
         screen->setAttribute(Qt::WA_DeleteOnClose);
