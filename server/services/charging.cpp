@@ -237,6 +237,7 @@ std::string readBestLevel(Statement& s, std::vector<std::pair<std::string, FeeIt
             break;
         }
         const std::string item = s.text(1);
+        if (!isDigits(item)) return "资费配置中的收费科目[" + item + "]不正确，请检查资费配置！";
         const auto amount = parseAmount(s.text(2));
         if (!amount) return "收费科目" + item + "的资费[" + s.text(2) + "]不正确，请检查资费配置！";
         rows.push_back({item, FeeItem{*amount, s.text(3), s.text(4)}});

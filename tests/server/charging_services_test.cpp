@@ -127,6 +127,8 @@ TEST_F(ChargingServices, FeeItemsComeFromThePriceListsOfTheOrdersCity) {
          "定单012612000011已注销，不能再进行收费操作！", ""},
         {"price list names an undefined item", fee("3", "2", "", "", "", "", "", "019900000001"),
          "收费科目9999未定义，请检查资费配置！", ""},
+        {"price list holds a price that is not an amount", fee("3", "29", "", "", "", "", "", "019900000001"),
+         "收费科目1003的资费[二十]不正确，请检查资费配置！", ""},
     };
     for (const FeeCase& c : cases) {
         SCOPED_TRACE(c.what);
