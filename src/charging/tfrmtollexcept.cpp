@@ -790,7 +790,9 @@ void TFrmTollExcept::applyDiscounts() {
     for (const auto& [name, id] : result.pickerItems)
         common::AddPaddedItem(ui->CbFavourable, common::PaddedItem(name, id, common::kParamPadding));
     if (ui->CbFavourable->count() > 0) ui->CbFavourable->setCurrentIndex(0);
-    ui->Edtfavoural->setText(ui->Edtfavoural->text() + result.names);
+    // The names follow the order's 1155 rule shown by the lookup; applying again does not repeat them.
+    const int teshu = ui->LVTeshu->topLevelItemCount();
+    ui->Edtfavoural->setText((teshu > 0 ? ui->LVTeshu->topLevelItem(teshu - 1)->text(0) : QString()) + result.names);
 
     // The prepaid row once (the build above may have added it already).
     ScreenFacts facts(order);

@@ -64,7 +64,8 @@ INSERT INTO tbm_oper_his (ework_id, ask_id, city_id, object_id, site_id, user_id
   ('012600000006', '0126000006', '01', '01000001', '01000011', 200006, 1, 30, NULL, NULL, NULL, '105', '宽带户', '纬一路6号', '82000006', '0', '1', '01', '0', '1'),
   ('012600000007', '0126000007', '01', '01000001', '01000012', 200007, 1, 1, NULL, NULL, NULL, '101', '外点户', '纬一路7号', '82000007', '0', '1', '01', '8', '1'),
   ('012600000008', '0126000008', '01', '01000001', '01000011', 200008, 1, 1, NULL, NULL, NULL, '101', '已收户', '纬一路8号', '82000008', '1', '1', '01', '0', '1'),
-  ('012600000009', '0126000009', '01', '01000001', '01000011', 200009, 2, 1, NULL, NULL, NULL, '106', '拆机户', '纬一路9号', '82000009', '0', '1', '01', '0', '1');
+  ('012600000009', '0126000009', '01', '01000001', '01000011', 200009, 2, 1, NULL, NULL, NULL, '106', '拆机户', '纬一路9号', '82000009', '0', '1', '01', '0', '1'),
+  ('012600000010', '0126000010', '01', '01000001', '01000011', 200010, 1, 38, NULL, NULL, NULL, '107', '专线户', '纬一路10号', 'DDN0010', '0', '1', '01', '0', '1');
 INSERT INTO tbm_oper_list (ework_id, ask_id, city_id, object_id, site_id, user_id, action_type_id, product_id, user_name, sel_num,
                            pay_status, install_flag, change_sound, third_note, state)
   SELECT ework_id, ask_id, city_id, object_id, site_id, user_id, action_type_id, product_id, user_name, sel_num, pay_status,
@@ -91,3 +92,7 @@ INSERT INTO tbm_pay_record (ework_id, pay_record, ask_id, fact_cash, must_cash, 
 INSERT INTO tbm_pay_info (pay_info_id, ework_id, pay_record, pay_sub_id, must_cash, favour_cash, pay_sub_cash, initial_type_id, print_flag, state) VALUES
   (1, '012600000008', 1, 1002, 200, 0, 200, '01', '1', '1'),
   (2, '012600000008', 1, 1004, 30, 0, 30, '02', '1', '0');
+
+-- Order 10 is a data product: a one-off item and a monthly one with a threshold of 80.
+INSERT INTO tbm_data_pay_reso (ework_id, charge_item_id, charge_term, pay_cost_plan, cli_type, cli_value, fact_money) VALUES
+  ('012600000010', 1010, '1', '1', '1', 100, 200), ('012600000010', 1011, '2', '1', '1', 80, 3000.5);
