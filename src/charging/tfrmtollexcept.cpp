@@ -794,10 +794,11 @@ void TFrmTollExcept::applyDiscounts() {
     const int teshu = ui->LVTeshu->topLevelItemCount();
     ui->Edtfavoural->setText((teshu > 0 ? ui->LVTeshu->topLevelItem(teshu - 1)->text(0) : QString()) + result.names);
 
-    // The prepaid row once (the build above may have added it already).
+    // The prepaid row, once (the build above has added it already unless the action type is 74
+    // or 35); on a prepaid PHS (product 4) it takes the place of the prepaid call fee 1059.
     ScreenFacts facts(order);
-    if (IndexOfCode(rows_, QStringLiteral("1129")) < 0 && AddPrepaidRow(rows_, facts, counterWayName()) &&
-        cur_.product == QLatin1String("4")) {
+    const bool prepaid = IndexOfCode(rows_, QStringLiteral("1129")) >= 0 || AddPrepaidRow(rows_, facts, counterWayName());
+    if (prepaid && cur_.product == QLatin1String("4")) {
         if (const int i = IndexOfCode(rows_, QStringLiteral("1059")); i >= 0) rows_.removeAt(i);
     }
     if (IndexOfCode(rows_, QStringLiteral("1165")) >= 0) ApplyPrepaymentFloor(rows_, facts.siteAttr8());

@@ -46,12 +46,14 @@ INSERT INTO tpm_portobj (prot_id, object_id, port_objname, prot_signame) VALUES 
 
 -- Discount rule 50 of new fixed lines: one rule with each of the four types.
 INSERT INTO tpm_favour (favour_rule_id, favour_rule_name, favour_id, object_id, eff_date, exp_date) VALUES
-  (50, '新装四项优惠', 50, '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59');
+  (50, '新装四项优惠', 50, '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59'),
+  (51, '小灵通移机费', 51, '01000001', '2026-01-01 00:00:00', '2030-12-31 23:59:59');
 INSERT INTO tpm_favour_toll (favour_rule_id, action_type_id, product_id, object_id, acct_item_type_id, favour_type, favour_value) VALUES
   (50, 1, 1, '01000001', 1002, '02', 160),
   (50, 1, 1, '01000001', 1003, '03', 0.2),
   (50, 1, 1, '01000001', 1004, '06', NULL),
-  (50, 1, 1, '01000001', 1170, '07', 300);
+  (50, 1, 1, '01000001', 1170, '07', 300),
+  (51, 1, 4, '01000001', 1170, '07', 80);
 
 -- The orders. 000001 and 000002 form application 0126000001.
 INSERT INTO tbm_oper_his (ework_id, ask_id, city_id, object_id, site_id, user_id, action_type_id, product_id, old_product_id, pack_id,
@@ -77,14 +79,15 @@ INSERT INTO tcm_user (user_id, ework_id, user_name, num, product_id, action_type
 INSERT INTO tbm_reso_change (ework_id, user_id, state) SELECT ework_id, user_id, '1' FROM tbm_oper_his;
 INSERT INTO tcm_user_acct (user_id, acct_id, state) VALUES (200001, 500001, '1'), (200002, 500002, '1');
 
--- Order 1: two additional services; order 2: two handset deposits of one item; order 4: a
--- prepaid plan (that a number change does not turn into a row).
+-- Order 1: two additional services; order 2: two handset deposits of one item and a prepaid
+-- plan (预付费 120); order 4: a prepaid plan that a number change does not turn into a row.
 INSERT INTO tbm_newfun_info (ework_id, newfunc_id, action_flag, state) VALUES
   ('012600000001', '12', '1', '1'), ('012600000001', '15', '1', '1');
 INSERT INTO tbm_phsdeposit (ework_id, seq, charge_sub, charge_money, charge_memo, state) VALUES
   ('012600000002', 1, 1155, 200, '手机押金', '1'), ('012600000002', 2, 1155, 100, '手机押金', '1');
 INSERT INTO tbm_user_favour (seq, ework_id, user_id, city_id, favour_id, pay_idea_id, pay_idea_type, init_pay_flag, pay_value, use_months, action_flag, state) VALUES
-  (1, '012600000004', 200004, '01', 22, 501, '04', '6', 10, 12, '1', '1');
+  (1, '012600000004', 200004, '01', 22, 501, '04', '6', 10, 12, '1', '1'),
+  (2, '012600000002', 200002, '01', 22, 501, '04', '6', 10, 12, '1', '1');
 
 -- Order 8 is charged: its recorded rows.
 INSERT INTO tbm_pay_record (ework_id, pay_record, ask_id, fact_cash, must_cash, payee_id, state) VALUES
