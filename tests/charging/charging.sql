@@ -29,6 +29,7 @@ INSERT INTO tpm_acct_item_type (acct_item_type_id, acct_item_type_name, print_fl
   (1059, '预存话费', '1', '01', '00000000'), (1129, '预付费', '1', '01', '00000000'),
   (1131, '工本费', '1', '05', '00001000'), (1144, '购机款', '1', '01', '00000000'),
   (1155, '手机押金', '1', '03', '00000000'), (1158, '购机返还', '0', '05', '00000000'),
+  (1161, '其他补费', '1', '01', '00001000'),
   (1170, '移机费', '1', '01', '00001000');
 
 -- Prices of the fee service: new fixed line, new prepaid PHS, new ADSL, number change, card.
@@ -67,7 +68,10 @@ INSERT INTO tbm_oper_his (ework_id, ask_id, city_id, object_id, site_id, user_id
   ('012600000007', '0126000007', '01', '01000001', '01000012', 200007, 1, 1, NULL, NULL, NULL, '101', '外点户', '纬一路7号', '82000007', '0', '1', '01', '8', '1'),
   ('012600000008', '0126000008', '01', '01000001', '01000011', 200008, 1, 1, NULL, NULL, NULL, '101', '已收户', '纬一路8号', '82000008', '1', '1', '01', '0', '1'),
   ('012600000009', '0126000009', '01', '01000001', '01000011', 200009, 2, 1, NULL, NULL, NULL, '106', '拆机户', '纬一路9号', '82000009', '0', '1', '01', '0', '1'),
-  ('012600000010', '0126000010', '01', '01000001', '01000011', 200010, 1, 38, NULL, NULL, NULL, '107', '专线户', '纬一路10号', 'DDN0010', '0', '1', '01', '0', '1');
+  ('012600000010', '0126000010', '01', '01000001', '01000011', 200010, 1, 38, NULL, NULL, NULL, '107', '专线户', '纬一路10号', 'DDN0010', '0', '1', '01', '0', '1'),
+  ('012600000011', '0126000011', '01', '01000001', '01000011', 200011, 1, 1, NULL, NULL, NULL, '101', '装后户', '纬一路11号', '82000011', '5', '1', '04', '0', '1'),
+  ('012600000012', '0126000012', '01', '01000001', '01000011', 200012, 1, 1, NULL, NULL, NULL, '101', '免费户', '纬一路12号', '82000012', '6', '1', '05', '0', '1'),
+  ('012600000013', '0126000013', '01', '01000001', '01000011', 200013, 2, 4, NULL, NULL, NULL, '106', '拆机小灵通', '纬一路13号', '66000013', '0', '1', '01', '0', '1');
 INSERT INTO tbm_oper_list (ework_id, ask_id, city_id, object_id, site_id, user_id, action_type_id, product_id, user_name, sel_num,
                            pay_status, install_flag, change_sound, third_note, state)
   SELECT ework_id, ask_id, city_id, object_id, site_id, user_id, action_type_id, product_id, user_name, sel_num, pay_status,
@@ -89,9 +93,14 @@ INSERT INTO tbm_user_favour (seq, ework_id, user_id, city_id, favour_id, pay_ide
   (1, '012600000004', 200004, '01', 22, 501, '04', '6', 10, 12, '1', '1'),
   (2, '012600000002', 200002, '01', 22, 501, '04', '6', 10, 12, '1', '1');
 
--- Order 8 is charged: its recorded rows.
+-- Order 13 (a removal) owes the month's rent as an extended payment of its number.
+INSERT INTO tbm_extend_pay (extend_id, user_id, ework_id, city_id, note, note_one, pay_cash, state) VALUES
+  (1, 200013, '012600000013', '01', '拆机补收月租', '1161', 35.5, '1');
+
+-- Order 8 is charged: its recorded rows. Order 11 has a payment record still in doubt.
 INSERT INTO tbm_pay_record (ework_id, pay_record, ask_id, fact_cash, must_cash, payee_id, state) VALUES
-  ('012600000008', 1, '0126000008', 230, 230, '010001', '1');
+  ('012600000008', 1, '0126000008', 230, 230, '010001', '1'),
+  ('012600000011', 1, '0126000011', 0, 230, '010001', '5');
 INSERT INTO tbm_pay_info (pay_info_id, ework_id, pay_record, pay_sub_id, must_cash, favour_cash, pay_sub_cash, initial_type_id, print_flag, state) VALUES
   (1, '012600000008', 1, 1002, 200, 0, 200, '01', '1', '1'),
   (2, '012600000008', 1, 1004, 30, 0, 30, '02', '1', '0');
