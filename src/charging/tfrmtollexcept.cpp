@@ -58,22 +58,35 @@ void say(QWidget* owner, const QString& title, const QString& text, ui::Icon ico
     ui::dialogs().message(owner, title, text, icon);
 }
 
-// The name of the picker entry whose code (after the first blank) is code; the first entry's
-// name when the code is empty.
-QString pickerName(const QComboBox* list, const QString& code) {
-    if (list->count() == 0) return {};
-    if (code.trimmed().isEmpty()) return common::FirstBlankName(list->itemText(0));
-    const int i = common::IndexOfFirstBlankCode(code, list);
-    return i < 0 ? QString() : common::FirstBlankName(list->itemText(i));
+// The pickers hold "name + blanks + code" entries. They are cut at the run of blanks rather than
+// at the first blank, so that a name with a blank in it ("DDN 专线") keeps its code.
+QString codeOf(const QString& entry) { return common::PaddedPart(entry, u'r'); }
+QString nameOf(const QString& entry) { return common::PaddedPart(entry, u'l'); }
+
+int indexOfCode(const QComboBox* list, const QString& code) {
+    for (int i = 0; i < list->count(); ++i)
+        if (codeOf(list->itemText(i)) == code.trimmed()) return i;
+    return -1;
 }
 
-// Selects the entry of the code; with blankWhenEmpty an empty code selects the first (blank) entry.
+// The name of the picker entry whose code is code; the first entry's name when the code is
+// empty (the blank first entry where the picker has one).
+QString pickerName(const QComboBox* list, const QString& code) {
+    if (list->count() == 0) return {};
+    if (code.trimmed().isEmpty()) return nameOf(list->itemText(0));
+    const int i = indexOfCode(list, code);
+    return i < 0 ? QString() : nameOf(list->itemText(i));
+}
+
+// Selects the entry of the code (no match leaves the selection); with blankWhenEmpty an empty
+// code selects the first (blank) entry.
 void selectCode(QComboBox* list, const QString& code, bool blankWhenEmpty = false) {
     if (blankWhenEmpty && code.trimmed().isEmpty()) {
         if (list->count() > 0) list->setCurrentIndex(0);
         return;
     }
-    common::SelectByFirstBlankCode(code, list);
+    if (code.trimmed().isEmpty()) return;
+    if (const int i = indexOfCode(list, code); i >= 0) list->setCurrentIndex(i);
 }
 
 QTreeWidgetItem* addRow(QTreeWidget* list, const QStringList& cells) {
@@ -322,10 +335,10 @@ void TFrmTollExcept::BitBtnqueryClick() {
     in.orderId = ui->Edtorderid->text();
     in.num = ui->Edtnum->text();
     in.userName = ui->Edtusername->text();
-    in.actionType = common::FirstBlankCode(ui->cbactiontype->currentText());
-    in.product = common::FirstBlankCode(ui->cbproduct->currentText());
-    in.pack = common::FirstBlankCode(ui->cbpack->currentText());
-    in.oldProduct = common::FirstBlankCode(ui->cboldproduct->currentText());
+    in.actionType = codeOf(ui->cbactiontype->currentText());
+    in.product = codeOf(ui->cbproduct->currentText());
+    in.pack = codeOf(ui->cbpack->currentText());
+    in.oldProduct = codeOf(ui->cboldproduct->currentText());
     const SearchPlan plan = BuildSearchSql(in);
     if (plan.kind == SearchPlan::NoCondition) {
         message(this, 33);
@@ -716,7 +729,7 @@ int TFrmTollExcept::favourRowOfSelected() const {
 }
 
 bool TFrmTollExcept::hasRuleCode() const {
-    return !common::FirstBlankCode(ui->CbFavourable->currentText()).isEmpty();
+    return !codeOf(ui->CbFavourable->currentText()).isEmpty();
 }
 
 bool TFrmTollExcept::orderDiscountLookup() {
@@ -1095,9 +1108,9 @@ void TFrmTollExcept::EditfactmoneyExit() {
 
 void TFrmTollExcept::cbinitialExit() {
     if (editRow_ >= 0 && editRow_ < rows_.size() && ui->cbinitial->currentIndex() >= 0) {
-        const QString way = common::FirstBlankCode(ui->cbinitial->currentText());
+        const QString way = codeOf(ui->cbinitial->currentText());
         rows_[editRow_].way = way;
-        rows_[editRow_].wayName = common::FirstBlankName(ui->cbinitial->currentText());
+        rows_[editRow_].wayName = nameOf(ui->cbinitial->currentText());
         showFeeRows();
     }
     ui->cbinitial->hide();

@@ -19,7 +19,7 @@ INSERT INTO trm_mdf_branch (branch_no, branch_name, branch_type, object_id, city
 INSERT INTO tpm_action_type (action_type_id, action_type_name) VALUES
   (1, '新装'), (2, '拆机'), (5, '改产品'), (35, '补卡'), (74, '改号');
 INSERT INTO tpm_product (product_id, product_name) VALUES
-  (1, '普通电话'), (4, '预付费小灵通'), (30, 'ADSL虚拟拨号'), (38, 'DDN数字专线');
+  (1, '普通电话'), (4, '预付费小灵通'), (30, 'ADSL虚拟拨号'), (38, 'DDN 数字专线');
 INSERT INTO tpm_serv (serv_id, serv_name, state) VALUES (12, '来电显示', '1'), (15, '呼叫等待', '1');
 
 INSERT INTO tpm_acct_item_type (acct_item_type_id, acct_item_type_name, print_flag, payment_flag, attrib) VALUES
