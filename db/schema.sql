@@ -1438,3 +1438,26 @@ CREATE TABLE tsm_diagnostic_log (
     id   INTEGER PRIMARY KEY,
     note TEXT
 );
+
+---------------------------------------------------------------------------------------------
+-- Billing interface: the revenue figures the revenue report (2040230, "转计费接口") sends through
+-- the service xzmk795, one row per branch, site, product and fee item of a period; a resend of a
+-- period and statistics mode replaces the rows sent before.
+---------------------------------------------------------------------------------------------
+CREATE TABLE jf_revenue_transfer (
+    transfer_id         INTEGER PRIMARY KEY,
+    period              TEXT NOT NULL,     -- 'yyyy/mm/dd--yyyy/mm/dd'
+    stat_mode           TEXT NOT NULL,     -- '1' branches, '2' by site, '3' by staff
+    psite_id            TEXT,
+    psite_name          TEXT,
+    site_id             TEXT NOT NULL,
+    site_name           TEXT,
+    product_id          INTEGER,
+    product_name        TEXT,
+    acct_item_type_id   INTEGER NOT NULL,
+    acct_item_type_name TEXT,
+    must_cash           NUMERIC,
+    pay_sub_cash        NUMERIC,
+    transfer_date       TEXT
+);
+CREATE INDEX jf_revenue_transfer_period ON jf_revenue_transfer (period, stat_mode);

@@ -8,6 +8,7 @@ namespace server {
 void registerBusinessServices(ServiceRegistry& r) {
     registerInvoiceServices(r);
     registerChargingServices(r);
+    registerReportServices(r);
     registerRefundOrderServices(r);
     registerDiagnosticServices(r);
 }

@@ -85,6 +85,7 @@ private:
 void registerInvoiceServices(ServiceRegistry& r);
 void registerDiagnosticServices(ServiceRegistry& r);
 void registerChargingServices(ServiceRegistry& r);
+void registerReportServices(ServiceRegistry& r);
 void registerRefundOrderServices(ServiceRegistry& r);
 
 }  // namespace server

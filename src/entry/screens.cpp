@@ -10,6 +10,7 @@
 // The built screens' headers, one line each.
 #include "charging/tfrmtollexcept.h"
 #include "reports/tfrmacceptstat.h"
+#include "reports/tfrmalltolltongji.h"
 
 namespace entry {
 
@@ -34,6 +35,7 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
     static const std::vector<ScreenRegistration> screens = {
         screen<TFrmTollExcept>(),
         screen<Tfrmacceptstat>(),
+        screen<Tfrmalltolltongji>(),
     };
     return screens;
 }
@@ -57,7 +59,7 @@ const QStringList& PlaceholderScreens() {
         "TFrmFavourTypeTwo", "TFrmFavourreturn", "TFrmWideDevelop", "TFrmAcceptServTwo", "TFrmnewfundial",
         "TFrmAdslStat", "TFrmnewfundialover", "TFrmPhsChZhi", "TFrmBMBackoutReson", "TFrm10060",
         "TFrmGameOrdTongjiNew", "TFrmGameOrdTJ", "TFrmfrmphsZengZhi", "TFrmFeeDtl", "Tfrmphsreport",
-        "TFrmGameStaffOrdTJ", "TFrmDeptOrdTJ", "Tfrmalltolltongji", "TFrmGameOrdTongjiNewOne", "TFormYjk",
+        "TFrmGameStaffOrdTJ", "TFrmDeptOrdTJ", "TFrmGameOrdTongjiNewOne", "TFormYjk",
         "Tfrmxiaolingtong", "TFrmXianFee", "TFrmlargess", "TFrmNewIccID",
     };
     return classes;
