@@ -8,8 +8,9 @@
 //
 // Selecting an order with 50 fee items: the SQL reads a selection makes (discount lookup,
 // user, account, additional services, pay records, deposits, the supplementary-item reads)
-// plus the fee service MBM_04_0028, each through its own gateway object as the screen does,
-// against one raw MBM_04_0028 call on an open connection.
+// plus the fee service MBM_04_0028, each through its own gateway object as the screen does (the
+// reads on the joined connection, the fee service on a connection of its own), against one raw
+// MBM_04_0028 call on an open connection.
 #include "atmi/atmi.h"
 #include "fml/fields.h"
 #include "gateway/tgloble.h"
@@ -80,7 +81,8 @@ QString searchSql(const QString& condition) {
            condition;
 }
 
-// One select through its own gateway object, as the screens run them; the rows it found.
+// One select through its own gateway object, as the screens run their reads (the process's
+// connection stays joined between them); the rows it found.
 int select(const QString& addr, const QString& sql) {
     TGloble::TTdeCon q;
     q.setAutoConnect(false);
@@ -89,14 +91,21 @@ int select(const QString& addr, const QString& sql) {
     q.Open();
     const int rows = q.Active() ? q.RecordCount() : -1;
     q.Close();
-    q.Disconnect();
     return rows;
 }
+
+// The process has one client connection: each benchmark starts and ends without one, so that
+// its reads join the server it measures.
+struct FreshConnection {
+    FreshConnection() { atmi::tpterm(); }
+    ~FreshConnection() { atmi::tpterm(); }
+};
 
 // The search of an order in the middle of the city, by one key.
 void Search(benchmark::State& state, long orders, const QString& condition, int expected) {
     const QString addr = QString::fromStdString(city(orders).address());
     const QString sql = searchSql(condition);
+    FreshConnection fresh;
     for (auto _ : state) {
         const int rows = select(addr, sql);
         if (rows != expected) {
@@ -199,6 +208,7 @@ void SelectOrder(benchmark::State& state) {
         QStringLiteral("select pay_idea_id from tbm_user_favour where ework_id = '") + o +
             QStringLiteral("' and init_pay_flag = '1'  AND action_flag='1' order by seq"),
     };
+    FreshConnection fresh;
     for (auto _ : state) {
         for (const QString& sql : reads)
             if (select(addr, sql) < 0) state.SkipWithError("a read failed");
