@@ -352,6 +352,9 @@ void TFrmTollExcept::BitBtnqueryClick() {
         ui->ListVwoper->clear();
     }
     ui->LVFavourName->clear();
+    // What the previous order showed goes with it; selecting an order fills these again.
+    ui->listvwserv->clear();
+    for (QLineEdit* shown : {ui->Edtacctid, ui->Edtfavoural, ui->Edtprocontent, ui->Edtprotype, ui->edtinitial}) shown->clear();
     tollList_.clear();
     rows_.clear();
     dataRows_.clear();
@@ -436,6 +439,10 @@ void TFrmTollExcept::ListVwoperSelectItem(QTreeWidgetItem* item) {
     closeEditors();
     auto cell = [item](int subItem) { return item->text(subItem + 1); };
     ui->Edtfavoural->clear();
+    // A number change found by the last query locked these (its initial discount); another order
+    // may pick a discount again.
+    ui->Edtfavoural->setEnabled(true);
+    ui->BitBtnselfavour->setEnabled(true);
     ui->LVTeshu->clear();
     orderDiscountLookup();
 
