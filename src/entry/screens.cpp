@@ -11,6 +11,9 @@
 #include "charging/tfrmtollexcept.h"
 #include "reports/tfrmacceptstat.h"
 #include "reports/tfrmalltolltongji.h"
+#include "refundorders/tfrmfavourdeal.h"
+#include "refundorders/tfrmordrefund.h"
+#include "refundorders/tfrmovdayrefund.h"
 
 namespace entry {
 
@@ -36,6 +39,9 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
         screen<TFrmTollExcept>(),
         screen<Tfrmacceptstat>(),
         screen<Tfrmalltolltongji>(),
+        screen<TfrmFavourDeal>(),
+        screen<TfrmOrdRefund>(),
+        screen<TfrmOvDayRefund>(),
     };
     return screens;
 }
@@ -45,7 +51,7 @@ const QStringList& PlaceholderScreens() {
     // above; a test keeps the two lists and the catalog in step.
     static const QStringList classes = {
         "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TFrmsetpaystatu",
-        "TfrmprintOncebill", "TfrmOvDayRefund", "TfrmOrdRefund", "TfrmFavourDeal", "TTollAfterFinish",
+        "TfrmprintOncebill", "TTollAfterFinish",
         "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TfrmYkhl97", "TFrmAddFavourOrGameId",
         "TFrmLengHaoFree", "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TFrmDelPhsNums", "TFrmPhsAddNewFun",
         "TFrmVmailDown", "TfrmBackvisitCust", "TFrmPhsNum", "TfrmPhsFavourBuyPrint", "TForm1",
