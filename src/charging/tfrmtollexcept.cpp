@@ -20,6 +20,7 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShowEvent>
@@ -268,7 +269,8 @@ bool TFrmTollExcept::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut) {
+    // Leaving an inline editor ends the edit; a drop-down list opening over it does not.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         if (watched == ui->Editfactmoney && ui->Editfactmoney->isVisible()) EditfactmoneyExit();
         if (watched == ui->cbinitial && ui->cbinitial->isVisible() && !ui->cbinitial->view()->isVisible()) cbinitialExit();
         if (watched == ui->chkselect && ui->chkselect->isVisible()) {
@@ -1053,8 +1055,14 @@ void TFrmTollExcept::closeEditors() {
 
 void TFrmTollExcept::placeEditor(QWidget* editor, QTreeWidget* list, const QModelIndex& index) {
     editor->setParent(list->viewport());
+    // Over the cell, at least as tall as the editor needs (the rows are low) and the picker
+    // wide enough for the names of the ways.
     QRect cell = list->visualRect(index);
     if (editor == ui->cbinitial) cell.setWidth(std::max(cell.width(), 120));
+    const int height = std::max(cell.height(), editor->sizeHint().height());
+    cell.adjust(0, -(height - cell.height()) / 2, 0, 0);
+    cell.setHeight(height);
+    if (cell.top() < 0) cell.moveTop(0);
     editor->setGeometry(cell);
     editor->show();
     editor->raise();
