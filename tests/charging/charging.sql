@@ -17,7 +17,7 @@ INSERT INTO trm_mdf_branch (branch_no, branch_name, branch_type, object_id, city
   ('JF0101', '中心局', '1', '01000001', '01');
 
 INSERT INTO tpm_action_type (action_type_id, action_type_name) VALUES
-  (1, '新装'), (2, '拆机'), (5, '改产品'), (35, '补卡'), (74, '改号');
+  (1, '新装'), (2, '拆机'), (5, '改产品'), (35, '补卡'), (74, '改号'), (134, '宽带账号变更');
 INSERT INTO tpm_product (product_id, product_name) VALUES
   (1, '普通电话'), (4, '预付费小灵通'), (30, 'ADSL虚拟拨号'), (38, 'DDN 数字专线');
 INSERT INTO tpm_serv (serv_id, serv_name, state) VALUES (12, '来电显示', '1'), (15, '呼叫等待', '1');
@@ -71,7 +71,8 @@ INSERT INTO tbm_oper_his (ework_id, ask_id, city_id, object_id, site_id, user_id
   ('012600000010', '0126000010', '01', '01000001', '01000011', 200010, 1, 38, NULL, NULL, NULL, '107', '专线户', '纬一路10号', 'DDN0010', '0', '1', '01', '0', '1'),
   ('012600000011', '0126000011', '01', '01000001', '01000011', 200011, 1, 1, NULL, NULL, NULL, '101', '装后户', '纬一路11号', '82000011', '5', '1', '04', '0', '1'),
   ('012600000012', '0126000012', '01', '01000001', '01000011', 200012, 1, 1, NULL, NULL, NULL, '101', '免费户', '纬一路12号', '82000012', '6', '1', '05', '0', '1'),
-  ('012600000013', '0126000013', '01', '01000001', '01000011', 200013, 2, 4, NULL, NULL, NULL, '106', '拆机小灵通', '纬一路13号', '66000013', '0', '1', '01', '0', '1');
+  ('012600000013', '0126000013', '01', '01000001', '01000011', 200013, 2, 4, NULL, NULL, NULL, '106', '拆机小灵通', '纬一路13号', '66000013', '0', '1', '01', '0', '1'),
+  ('012600000014', '0126000014', '01', '01000001', '01000011', 200014, 134, 30, NULL, NULL, NULL, '108', '宽带户二', '纬一路14号', NULL, '0', '1', '01', '0', '1');
 INSERT INTO tbm_oper_list (ework_id, ask_id, city_id, object_id, site_id, user_id, action_type_id, product_id, user_name, sel_num,
                            pay_status, install_flag, change_sound, third_note, state)
   SELECT ework_id, ask_id, city_id, object_id, site_id, user_id, action_type_id, product_id, user_name, sel_num, pay_status,
@@ -92,6 +93,9 @@ INSERT INTO tbm_phsdeposit (ework_id, seq, charge_sub, charge_money, charge_memo
 INSERT INTO tbm_user_favour (seq, ework_id, user_id, city_id, favour_id, pay_idea_id, pay_idea_type, init_pay_flag, pay_value, use_months, action_flag, state) VALUES
   (1, '012600000004', 200004, '01', 22, 501, '04', '6', 10, 12, '1', '1'),
   (2, '012600000002', 200002, '01', 22, 501, '04', '6', 10, 12, '1', '1');
+
+-- Order 14 changes a broadband account: its business number is the service attribute.
+INSERT INTO tbm_serv_attrib (ework_id, serv_id, attrib_one) VALUES ('012600000014', '0', 'KD82000014');
 
 -- Order 13 (a removal) owes the month's rent as an extended payment of its number.
 INSERT INTO tbm_extend_pay (extend_id, user_id, ework_id, city_id, note, note_one, pay_cash, state) VALUES
