@@ -68,6 +68,13 @@ void RefundDetailDialog::BitBtn2Click() {
     QStringList fields = {ui->EdtOrder->text(), TGloble::login().StaffId};
     if (kind_.discount) fields << QStringLiteral("1");
 
+    // The question comes before the transaction: a transaction holds the database's write
+    // lock from its begin, so every other counter's charge would wait for as long as the
+    // operator reads the question (and fail once it waited past the server's lock wait).
+    // Asked first, the transaction lasts one call and its commit.
+    if (ui::dialogs().message(this, QStringLiteral("系统提示"), kind_.question, ui::Icon::Information,
+                              ui::Buttons::YesNo) != ui::Button::Yes)
+        return;
     if (!BeginRefundTransaction()) {
         warn(QStringLiteral("初始化环境失败"));
         return;
@@ -75,13 +82,6 @@ void RefundDetailDialog::BitBtn2Click() {
     QString error;
     if (!CallInOwnBuffers(QStringLiteral("MBM_16_0045"), fields, &error)) {
         warn(error);
-        return;
-    }
-    if (ui::dialogs().message(this, QStringLiteral("系统提示"), kind_.question, ui::Icon::Information,
-                              ui::Buttons::YesNo) != ui::Button::Yes) {
-        // Nothing is committed; the transaction is given up at once rather than left holding
-        // the database until the next attempt or its timeout.
-        AbandonRefundTransaction();
         return;
     }
     if (!TGloble::TuxCommit()) {

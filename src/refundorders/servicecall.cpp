@@ -17,11 +17,6 @@ bool BeginRefundTransaction() {
     return false;
 }
 
-void AbandonRefundTransaction() {
-    atmi::tpabort(0);
-    atmi::tpterm();
-}
-
 bool CallInOwnBuffers(const QString& service, const QStringList& fields, QString* errorText) {
     fml::Buffer* request = atmi::tpalloc("FML32", nullptr, 1024);
     fml::Buffer* reply = atmi::tpalloc("FML32", nullptr, 1024);

@@ -11,9 +11,6 @@ namespace refundorders {
 // connection ended) when that fails; the caller warns "初始化环境失败".
 bool BeginRefundTransaction();
 
-// Rolls the open transaction back and ends the connection.
-void AbandonRefundTransaction();
-
 // Allocates 1024-byte FML32 request and reply buffers, adds fields as FIELD1, FIELD2, ... and
 // calls the service with flags 0 (inside the open transaction). Both buffers are freed in every
 // case. A failed allocation, add or call aborts the transaction, ends the connection and puts

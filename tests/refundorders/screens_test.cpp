@@ -14,6 +14,8 @@
 #include "refundorders/tfrmovdayrefund.h"
 
 #include "atmi/atmi.h"
+#include "fml/fields.h"
+#include "server.h"
 #include "controls/tsortlv.h"
 #include "entry_support.h"
 #include "gateway/context.h"
@@ -227,12 +229,69 @@ TEST_F(ScreenTest, ARefundSettledMeanwhileIsRefusedWithTheServersText) {
         dialog->close();
     });
     driver.click("BitBtndetail");
-    ASSERT_GE(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].title, "提示信息");
-    EXPECT_TRUE(dialogs.shown()[0].text.startsWith("定单010000000201的逾期退款单已于2026-12-12退款，不能重复退款！\r\n"))
-        << dialogs.shown()[0].text.toStdString();
-    EXPECT_TRUE(dialogs.shown()[0].text.endsWith("\r\nMBM_16_0045"));
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].text, "您确定要退费吗？");
+    EXPECT_EQ(dialogs.shown()[1].title, "提示信息");
+    EXPECT_TRUE(dialogs.shown()[1].text.startsWith("定单010000000201的逾期退款单已于2026-12-12退款，不能重复退款！\r\n"))
+        << dialogs.shown()[1].text.toStdString();
+    EXPECT_TRUE(dialogs.shown()[1].text.endsWith("\r\nMBM_16_0045"));
     EXPECT_EQ(refundOrders(), before);
+    EXPECT_EQ(atmi::tpgetlev(), 0);
+}
+
+// While the operator reads "您确定要退费吗？" no transaction of this counter is open, so another
+// counter's charge goes through (with a lock wait of one second it would fail if the question
+// held the database's write lock); the refund is committed after the answer.
+class AnsweringWhileAnotherCounterCharges : public ui::ScriptedDialogs {
+public:
+    explicit AnsweringWhileAnotherCounterCharges(std::string address) : address_(std::move(address)) {}
+    ui::Button message(QWidget* parent, const QString& title, const QString& text, ui::Icon icon,
+                       ui::Buttons buttons) override {
+        if (buttons == ui::Buttons::YesNo) {
+            openHere = atmi::tpgetlev();
+            atmi::Client other;
+            chargeResult = other.open(address_);
+            if (chargeResult == 0) chargeResult = other.begin(30);
+            if (chargeResult == 0) {
+                fml::Buffer request, reply;
+                request.add(fml::FIELD(1), "update tbm_oper_his set pay_status = '1' where ework_id = '010000000003'");
+                chargeResult = other.call("MExecSqlDBTw", request, reply, 0);
+                chargeResult = chargeResult == 0 ? other.commit() : (other.abort(), chargeResult);
+            }
+            queueAnswer("Yes");
+        }
+        return ScriptedDialogs::message(parent, title, text, icon, buttons);
+    }
+    int openHere = -1;
+    int chargeResult = -1;
+
+private:
+    std::string address_;
+};
+
+TEST_F(ScreenTest, AnotherCounterChargesWhileTheRefundQuestionIsOpen) {
+    testsupport::TestServer::Options options;
+    options.fixtures = {testsupport::sourcePath("tests/refundorders/refundorders.sql")};
+    options.tune = [](server::ServerOptions& o) { o.lockWait = std::chrono::milliseconds(1000); };
+    server = std::make_unique<testsupport::TestServer>(options);
+    TGloble::addresses().PUBAddr = TGloble::addresses().TBMAddr = QString::fromStdString(server->address());
+
+    AnsweringWhileAnotherCounterCharges dialogs(server->address());
+    ui::setDialogs(&dialogs);
+    QWidget* screen = openScreen("20311");
+    ui::driver::ScreenDriver driver(screen);
+    driver.click("BitBtnquery");
+    driver.choose("LVRefund", "0");
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        ui::driver::ScreenDriver(dialog).click("BitBtn2");
+    });
+    driver.click("BitBtndetail");
+    EXPECT_EQ(dialogs.openHere, 0);
+    EXPECT_EQ(dialogs.chargeResult, 0);
+    EXPECT_EQ(server->scalar("select pay_status from tbm_oper_his where ework_id = '010000000003'"), "1");
+    EXPECT_EQ(server->scalar("select return_flag from tbm_return_ord where ework_id = '010000000201'"), "1");
     EXPECT_EQ(atmi::tpgetlev(), 0);
 }
 
