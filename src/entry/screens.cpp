@@ -11,6 +11,8 @@
 #include "charging/tfrmtollexcept.h"
 #include "reports/tfrmacceptstat.h"
 #include "reports/tfrmalltolltongji.h"
+#include "reports/tfrmtollreport.h"
+#include "reports/tfrmtollreportnew.h"
 #include "refundorders/tfrmfavourdeal.h"
 #include "refundorders/tfrmordrefund.h"
 #include "refundorders/tfrmovdayrefund.h"
@@ -39,6 +41,8 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
         screen<TFrmTollExcept>(),
         screen<Tfrmacceptstat>(),
         screen<Tfrmalltolltongji>(),
+        screen<TFrmTollReport>(),
+        screen<TFrmTollReportNew>(),
         screen<TfrmFavourDeal>(),
         screen<TfrmOrdRefund>(),
         screen<TfrmOvDayRefund>(),
@@ -59,7 +63,7 @@ const QStringList& PlaceholderScreens() {
         "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery", "TFrmQueryMTD", "TFrmGiveFeeList",
         "TFrmHuaFeeFendan", "TFrmTollQueryNew", "TFrmTollQueryNewTwo", "TFrmTollQueryNewThree",
         "TFrmTollQueryNewfour", "TFrmTollQueryNewfive", "TFrmtempDelquery", "TFrmTollQueryNewSix",
-        "TFrmGameOrdQueryNewYHSJ", "TFrmTollReport", "TFrmTollReportNew",
+        "TFrmGameOrdQueryNewYHSJ",
         "TfrmnewfunallTwo", "TFrmacceptdelmovTwo", "TFrmdelreport", "TFrmPhsAccept", "TFrmphsmachineTwo",
         "TFrmphslease", "TFrmdelcauseTwo", "TFrmAcceptEachsite", "TFrmAcceptserv", "TFrmLogoutDetail",
         "TFrmFavourTypeTwo", "TFrmFavourreturn", "TFrmWideDevelop", "TFrmAcceptServTwo", "TFrmnewfundial",

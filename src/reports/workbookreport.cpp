@@ -6,6 +6,7 @@
 #include "gateway/config.h"
 #include "gateway/context.h"
 #include "gateway/tgloble.h"
+#include "ui/cursor.h"
 #include "ui/dialogs.h"
 #include "ui/printing.h"
 #include "ui/workbookprint.h"
@@ -297,6 +298,34 @@ QString WorkbookReport::serverTime() {
     const QString t = TGloble::GetServerTime();
     if (!t.isEmpty()) return t;
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Named services
+
+QList<QStringList> WorkbookReport::CallReportService(const QString& address, const QString& service, int inputs,
+                                                     int outputs, const QList<QPair<int, QString>>& values) {
+    QList<QStringList> rows;
+    ui::BusyCursor busy;
+    TGloble::TTdeCon q;
+    q.setWsnAddr(address);
+    for (int i = 1; i <= inputs + outputs; ++i)
+        q.AddParam(QStringLiteral("FIELD%1").arg(i), i <= inputs ? TGloble::ptInput : TGloble::ptOutput);
+    q.setServiceName(service);
+    for (const auto& [index, value] : values) q.SetParamValue(index, value);
+    q.setActive(true);
+    if (q.Active() && q.RecordCount() > 0) {
+        q.First();
+        while (!q.Eof()) {
+            QStringList row;
+            for (int c = 0; c < inputs + outputs; ++c) row << q.FieldByIndex(c);
+            rows << row;
+            q.Next();
+        }
+    }
+    q.Close();
+    q.Disconnect();
+    return rows;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "ui/workbookview.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -127,6 +128,15 @@ protected:
     static QString pickerCode(const QComboBox* box, const PickerStyle& style);
     static QString pickerName(const QComboBox* box, const PickerStyle& style);
     static bool selectPickerCode(QComboBox* box, const PickerStyle& style, const QString& code);
+
+    // ---- named services
+    // Calls service at address with FIELD1..FIELD<inputs> as input and FIELD<inputs+1>..
+    // FIELD<inputs+outputs> as output parameters; values are (parameter index from 0, value),
+    // set in order (setting one index again adds another occurrence of that field). The
+    // result rows hold one value per parameter (column i is FIELD<i+1>); empty when the call
+    // failed or returned nothing.
+    static QList<QStringList> CallReportService(const QString& address, const QString& service, int inputs, int outputs,
+                                                const QList<QPair<int, QString>>& values);
 
     // ---- filling
     // The information box titled "系统提示".
