@@ -181,8 +181,8 @@ void Server::stop() {
     }
     std::size_t open = 0;
     for (auto& s : slots) open += !s->done;
+    d_->gate.close();  // writers still queued give up now, and none takes the lock any more
     for (auto& s : slots) s->session->stop();
-    d_->gate.close();  // writers still queued give up now
     for (auto& s : slots) s->thread.join();
     if (d_->listening)
         log(LogLevel::Info, "server stopped cleanly: " + std::to_string(open) +

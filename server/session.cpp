@@ -161,6 +161,11 @@ bool Session::takeWriteLock(wire::Reply& rep, const char* what) {
         return true;
     }
     const auto now = Clock::now();
+    if (shared_.gate.closed()) {
+        rep.error = atmi::TPESYSTEM;
+        rep.detail = "the server is stopping";
+        return false;
+    }
     rep.error = atmi::TPETIME;
     rep.detail = "the database is busy: waited " + formatSeconds(now - started) + " for the write lock";
     if (held.session != 0)

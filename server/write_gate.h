@@ -47,6 +47,11 @@ public:
         for (Waiter& w : waiting_) w.turn.notify_one();
     }
 
+    bool closed() const {
+        std::lock_guard lock(mutex_);
+        return closed_;
+    }
+
     void release() {
         std::lock_guard lock(mutex_);
         held_ = false;
@@ -65,7 +70,7 @@ private:
         return true;
     }
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::list<Waiter> waiting_;
     bool held_ = false;
     bool closed_ = false;
