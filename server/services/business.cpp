@@ -10,6 +10,7 @@ void registerBusinessServices(ServiceRegistry& r) {
     registerChargingServices(r);
     registerReportServices(r);
     registerRefundOrderServices(r);
+    registerWorkflowServices(r);
     registerDiagnosticServices(r);
 }
 

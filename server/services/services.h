@@ -87,5 +87,6 @@ void registerDiagnosticServices(ServiceRegistry& r);
 void registerChargingServices(ServiceRegistry& r);
 void registerReportServices(ServiceRegistry& r);
 void registerRefundOrderServices(ServiceRegistry& r);
+void registerWorkflowServices(ServiceRegistry& r);
 
 }  // namespace server
