@@ -73,7 +73,7 @@ void RefundDetailDialog::BitBtn2Click() {
     // operator reads the question (and fail once it waited past the server's lock wait).
     // Asked first, the transaction lasts one call and its commit.
     if (ui::dialogs().message(this, QStringLiteral("系统提示"), kind_.question, ui::Icon::Information,
-                              ui::Buttons::YesNo) != ui::Button::Yes)
+                              ui::Buttons::YesNoDefaultNo) != ui::Button::Yes)
         return;
     if (!BeginRefundTransaction()) {
         warn(QStringLiteral("初始化环境失败"));

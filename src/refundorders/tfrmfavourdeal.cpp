@@ -130,7 +130,8 @@ void TfrmFavourDeal::BitBtn2Click() {
         ui->EdtFavourCash->setFocus();
         return;
     }
-    if (ui::dialogs().message(this, QStringLiteral("系统提示"), QStringLiteral("您确定要对享受此优惠活动的工单进行退费处理吗？"), ui::Icon::Information, ui::Buttons::YesNo) != ui::Button::Yes)
+    if (ui::dialogs().message(this, QStringLiteral("系统提示"), QStringLiteral("您确定要对享受此优惠活动的工单进行退费处理吗？"),
+                              ui::Icon::Information, ui::Buttons::YesNoDefaultNo) != ui::Button::Yes)
         return;
     const QStringList fields = {codeOf(ui->CbFavour).trimmed(), ui->EdtFavourCash->text().trimmed(),
                                 TGloble::login().StaffId.trimmed()};
@@ -145,7 +146,8 @@ void TfrmFavourDeal::BtnOvdayClick() {
         warn(refusal);
         return;
     }
-    if (ui::dialogs().message(this, QStringLiteral("系统提示"), QStringLiteral("您确定要对逾期工单进行退费处理吗？"), ui::Icon::Information, ui::Buttons::YesNo) != ui::Button::Yes)
+    if (ui::dialogs().message(this, QStringLiteral("系统提示"), QStringLiteral("您确定要对逾期工单进行退费处理吗？"),
+                              ui::Icon::Information, ui::Buttons::YesNoDefaultNo) != ui::Button::Yes)
         return;
     const TGloble::LoginContext& login = TGloble::login();
     const QStringList fields = refundorders::OverdueFields(

@@ -247,7 +247,7 @@ public:
     explicit AnsweringWhileAnotherCounterCharges(std::string address) : address_(std::move(address)) {}
     ui::Button message(QWidget* parent, const QString& title, const QString& text, ui::Icon icon,
                        ui::Buttons buttons) override {
-        if (buttons == ui::Buttons::YesNo) {
+        if (buttons == ui::Buttons::YesNoDefaultNo) {
             openHere = atmi::tpgetlev();
             atmi::Client other;
             chargeResult = other.open(address_);

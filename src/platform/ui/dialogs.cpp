@@ -45,6 +45,7 @@ Button defaultButton(Buttons buttons) {
     case Buttons::YesNoCancel: return Button::Yes;
     case Buttons::RetryCancel: return Button::Retry;
     case Buttons::AbortRetryIgnore: return Button::Abort;
+    case Buttons::YesNoDefaultNo: return Button::No;
     }
     return Button::Ok;
 }

@@ -16,7 +16,9 @@ namespace ui {
 enum class Icon { None, Information, Warning, Error, Question };
 // Values as the classic message-box results (IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7, ...).
 enum class Button { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// YesNoDefaultNo: Yes and No with No as the default button (a question whose careless Enter
+// must not do the thing asked).
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore, YesNoDefaultNo };
 
 QString iconName(Icon icon);      // "information", "warning", ...
 QString buttonName(Button b);     // "OK", "Cancel", "Yes", ...

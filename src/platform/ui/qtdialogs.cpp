@@ -22,7 +22,8 @@ QMessageBox::StandardButtons qtButtons(Buttons b) {
     switch (b) {
     case Buttons::Ok: return QMessageBox::Ok;
     case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo: return QMessageBox::Yes | QMessageBox::No;
     case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
     case Buttons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
@@ -46,6 +47,7 @@ Button fromQt(int b) {
 QMessageBox::StandardButton qtDefault(Buttons b) {
     switch (defaultButton(b)) {
     case Button::Yes: return QMessageBox::Yes;
+    case Button::No: return QMessageBox::No;
     case Button::Retry: return QMessageBox::Retry;
     case Button::Abort: return QMessageBox::Abort;
     default: return QMessageBox::Ok;
