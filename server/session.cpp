@@ -100,10 +100,12 @@ int Session::onAuthorize(void* p, int action, const char* a, const char*, const 
     if (!s->inService_) return SQLITE_OK;
     switch (action) {
     case SQLITE_CREATE_TABLE:
-        // The dialect keeps sequences in a table it creates on first use.
-        if (a && std::strcmp(a, "ora_sequence") == 0) return SQLITE_OK;
-        [[fallthrough]];
     case SQLITE_CREATE_INDEX:
+        // The dialect keeps sequences in a table it creates on first use (with the index of its
+        // primary key), so drawing from a sequence is no schema change.
+        if (a && (std::strcmp(a, "ora_sequence") == 0 || std::strncmp(a, "sqlite_autoindex_ora_sequence_", 30) == 0))
+            return SQLITE_OK;
+        [[fallthrough]];
     case SQLITE_CREATE_TEMP_INDEX:
     case SQLITE_CREATE_TEMP_TABLE:
     case SQLITE_CREATE_TEMP_TRIGGER:

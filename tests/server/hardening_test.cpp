@@ -248,6 +248,11 @@ TEST(AccessControl, SchemaChangesNeedTheAdministratorRole) {
     EXPECT_EQ(exec(admin, "create table extra (a varchar2(10))", reply), 0) << get(reply, fml::RETMSG);
     EXPECT_EQ(server.scalar("select count(*) from sqlite_master where name = 'extra'"), "1");
     EXPECT_NE(log.find({"user tester DDL: create table extra"}), "");
+    // A sequence is made by the administrator; anyone may draw from it.
+    ASSERT_EQ(exec(admin, "create sequence seq_order start with 7", reply), 0) << get(reply, fml::RETMSG);
+    EXPECT_EQ(exec(clerk, "drop sequence seq_order", reply), atmi::TPESVCFAIL);
+    ASSERT_EQ(sql(clerk, "select seq_order.nextval from dual", reply), 0) << get(reply, fml::RETMSG);
+    EXPECT_EQ(get(reply, fml::FIELD(1)), "7");
 }
 
 TEST(AccessControl, AnAddressOtherMachinesReachNeedsAuthentication) {
