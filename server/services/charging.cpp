@@ -802,6 +802,349 @@ ServiceOutcome saveInstallmentThresholds(ServiceContext& c) {
     return ServiceOutcome::success();
 }
 
+// ---------------------------------------------------------------------------------------
+// MBM_04_0029 (charging mode), MBM_04_0033, MBM_01_0148: committing a charge
+// ---------------------------------------------------------------------------------------
+
+bool oneOfCodes(const std::string& v, std::initializer_list<const char*> codes) {
+    for (const char* c : codes)
+        if (v == c) return true;
+    return false;
+}
+
+// The order's new status from the collection ways of its lines, as the screen computes it.
+std::string collectStatus(const std::vector<std::string>& ways) {
+    for (const auto& w : ways)
+        if (w != "01") return "2";
+    return "1";
+}
+
+std::string saveStatus(const std::vector<std::string>& ways) {
+    const auto has = [&](const char* w) { return std::find(ways.begin(), ways.end(), w) != ways.end(); };
+    if (has("01")) return "0";
+    if (has("03")) return "4";
+    if (has("04")) return "5";
+    if (has("02")) return "3";
+    return "1";
+}
+
+std::string paidFlag(const std::string& status, const std::string& way) {
+    if (status == "1") return "1";
+    if (status == "2") return way == "01" ? "1" : "0";
+    return "0";
+}
+
+struct ChargeLine {
+    std::string code, way, paid, note;
+    std::int64_t fact = 0, favour = 0, due = 0;
+};
+
+// Reads the repeated line fields: the code field gives the number of lines; every other field
+// of a line must come as often. Empty on success, else the refusal.
+std::string readLines(const ServiceContext& c, int codeField, int factField, int favourField, int dueField,
+                      int wayField, int paidField, int noteField, std::vector<ChargeLine>& lines) {
+    const int n = c.request.occurrences(fml::FIELD(codeField));
+    for (int f : {factField, favourField, dueField, wayField})
+        if (c.request.occurrences(fml::FIELD(f)) != n) return "收费科目的字段个数不一致，请检查收费明细！";
+    if (paidField > 0 && c.request.occurrences(fml::FIELD(paidField)) != n)
+        return "收费科目的字段个数不一致，请检查收费明细！";
+    for (int i = 0; i < n; ++i) {
+        ChargeLine l;
+        l.code = field(c, codeField, i);
+        l.way = field(c, wayField, i);
+        l.paid = paidField > 0 ? field(c, paidField, i) : std::string();
+        l.note = noteField > 0 ? field(c, noteField, i) : std::string();
+        if (!isDigits(l.code)) return "收费科目[" + l.code + "]不正确！";
+        l.code = numberKey(l.code);
+        if (!oneOfCodes(l.way, {"01", "02", "03", "04", "05"})) return "科目" + l.code + "的付款方式[" + l.way + "]不正确！";
+        if (paidField > 0 && l.paid != "0" && l.paid != "1") return "科目" + l.code + "的缴费标志[" + l.paid + "]不正确！";
+        const auto fact = parseAmount(field(c, factField, i)), favour = parseAmount(field(c, favourField, i)),
+                   due = parseAmount(field(c, dueField, i));
+        if (!fact || !favour || !due) return "科目" + l.code + "的金额不正确！";
+        l.fact = *fact;
+        l.favour = *favour;
+        l.due = *due;
+        lines.push_back(std::move(l));
+    }
+    return {};
+}
+
+// A total the screen sends must be the sum of its lines: over the lines that are not free
+// (the counter's totals) or over every line (a data product's). Compared at the fen.
+bool totalMatches(const std::string& text, const std::vector<ChargeLine>& lines, std::int64_t ChargeLine::*amount) {
+    const auto total = parseAmount(text);
+    if (!total) return false;
+    std::int64_t notFree = 0, all = 0;
+    for (const auto& l : lines) {
+        all += l.*amount;
+        if (l.way != "05") notFree += l.*amount;
+    }
+    return toFen(*total) == toFen(notFree) || toFen(*total) == toFen(all);
+}
+
+struct OrderExtra {
+    std::string askId, userId, selNum;
+};
+
+OrderExtra readOrderExtra(sqlite3* db, const std::string& order) {
+    OrderExtra e;
+    Statement s(db, "select ask_id, user_id, sel_num from tbm_oper_his where ework_id = ? and state = '1'");
+    s.bind(1, order);
+    if (s.next()) {
+        e.askId = s.text(0);
+        e.userId = s.text(1);
+        e.selNum = s.text(2);
+    }
+    return e;
+}
+
+// Sets the order's payment status on its valid rows (the history row and the row in progress).
+bool setOrderStatus(sqlite3* db, const std::string& order, const std::string& status, const std::string& payWay,
+                    std::string& error) {
+    for (const char* table : {"tbm_oper_his", "tbm_oper_list"}) {
+        const std::string sql = std::string("update ") + table +
+                                " set pay_status = ?1, pay_method = coalesce(?2, pay_method) where ework_id = ?3 and state = '1'";
+        Statement s(db, sql.c_str());
+        s.bind(1, status).bind(2, payWay).bind(3, order);
+        if (!s.run()) {
+            error = s.error();
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* const kStatusNames[] = {"未缴费", "已收费", "部分收费", "划入下月", "划装机队", "装通后收费", "免费"};
+
+std::string statusName(const std::string& status) {
+    if (status.size() == 1 && status[0] >= '0' && status[0] <= '6') return kStatusNames[status[0] - '0'];
+    return status;
+}
+
+// MBM_04_0029, charging mode (FIELD9 "+" on an unpaid order): one payment record and its fee
+// lines. FIELD1 order, FIELD3 application, FIELD4 staff, FIELD5 site, FIELD6 total due, FIELD7
+// total received, FIELD8 staff, FIELD9 "+", FIELD10 payment way, FIELD15 city, FIELD16 new pay
+// status ("2" with lines collected after installation: the status is then the saving status of
+// the lines), FIELD17 discount rule, FIELD19 collection way of the order, FIELD20 total
+// received, FIELD21 bureau, FIELD23 agreement; per line FIELD25 item, FIELD26 received, FIELD27
+// discount, FIELD28 due, FIELD29 collection way, FIELD30 paid flag, FIELD31 note.
+// Replies FIELD1 the payment record number, FIELD2 the order's new pay status.
+ServiceOutcome commitCharge(ServiceContext& c) {
+    const std::string orderNo = field(c, 1);
+    if (orderNo.empty()) return ServiceOutcome::failure("定单编号不能为空！");
+    const std::string direction = field(c, 9);
+    if (direction != "+")
+        return ServiceOutcome::failure("收支标志[" + direction + "]不正确：收费只能为\"+\"，退费和补费暂不在此处理！");
+    std::string error;
+    const OrderRow order = readOrder(c.db, orderNo, error);
+    if (!error.empty()) return ServiceOutcome::failure(error);
+    if (auto refusal = orderRefusal(order, orderNo); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    const std::string city = field(c, 15);
+    if (!city.empty() && city != order.city) return ServiceOutcome::failure("定单" + orderNo + "不属于地市" + city + "！");
+    if (order.payStatus != "0")
+        return ServiceOutcome::failure("定单" + orderNo + "的缴款状态已是\"" + statusName(order.payStatus) +
+                                       "\"，不能再处理收费！请重新查询该定单。");
+    {
+        Statement standing(c.db, "select count(*) from tbm_pay_record where ework_id = ? and state in ('0', '5')");
+        standing.bind(1, orderNo);
+        std::string n;
+        if (!standing.scalar(n)) return ServiceOutcome::failure(standing.error());
+        if (n != "0") return ServiceOutcome::failure("定单" + orderNo + "已保存收费记录，不能再处理收费！请重新查询该定单。");
+    }
+    const std::string staff = field(c, 4), site = field(c, 5);
+    if (staff.empty()) return ServiceOutcome::failure("收费员工不能为空！");
+    if (site.empty()) return ServiceOutcome::failure("收费营业点不能为空！");
+
+    std::vector<ChargeLine> lines;
+    if (auto refusal = readLines(c, 25, 26, 27, 28, 29, 30, 31, lines); !refusal.empty())
+        return ServiceOutcome::failure(refusal);
+    if (lines.empty()) return ServiceOutcome::failure("定单" + orderNo + "没有收费科目，不能处理收费！");
+    if (!totalMatches(field(c, 6), lines, &ChargeLine::due))
+        return ServiceOutcome::failure("应收总额[" + field(c, 6) + "]与收费科目的应收金额之和不符！");
+    if (!totalMatches(field(c, 7), lines, &ChargeLine::fact))
+        return ServiceOutcome::failure("实收总额[" + field(c, 7) + "]与收费科目的实收金额之和不符！");
+    if (!field(c, 20).empty() && !totalMatches(field(c, 20), lines, &ChargeLine::fact))
+        return ServiceOutcome::failure("实收总额[" + field(c, 20) + "]与收费科目的实收金额之和不符！");
+
+    std::vector<std::string> ways;
+    for (const auto& l : lines) ways.push_back(l.way);
+    const bool afterInstall = std::find(ways.begin(), ways.end(), "04") != ways.end();
+    std::string status = field(c, 16);
+    if (afterInstall && status == "2") status = saveStatus(ways);
+    if (status != collectStatus(ways) && status != saveStatus(ways))
+        return ServiceOutcome::failure("缴款状态[" + field(c, 16) + "]与收费科目的付款方式不符！");
+    for (const auto& l : lines)
+        if (l.paid != paidFlag(status, l.way))
+            return ServiceOutcome::failure("科目" + l.code + "的缴费标志[" + l.paid + "]与缴款状态" + status + "不符！");
+
+    std::string recordNo;
+    {
+        Statement next(c.db, "select coalesce(max(pay_record), 0) + 1 from tbm_pay_record where ework_id = ?");
+        next.bind(1, orderNo);
+        if (!next.scalar(recordNo)) return ServiceOutcome::failure(next.error());
+    }
+    const OrderExtra extra = readOrderExtra(c.db, orderNo);
+    std::int64_t fact = 0, due = 0;
+    for (const auto& l : lines)
+        if (l.way != "05") {
+            fact += l.fact;
+            due += l.due;
+        }
+    const std::string rule = isDigits(field(c, 17)) ? numberKey(field(c, 17)) : std::string();
+    Statement record(c.db,
+                     (std::string("insert into tbm_pay_record (ework_id, pay_record, ask_id, inout_flag, fact_cash, must_cash, "
+                                  "pay_type, initial_type_id, payee_id, pay_site_id, pay_date, favour_rule_id, state, note) "
+                                  "values (?, ?, ?, '+', ?, ?, ?, ?, ?, ?, ") +
+                      kNow + ", ?, ?, ?)")
+                         .c_str());
+    record.bind(1, orderNo).bind(2, recordNo).bind(3, extra.askId).bind(4, fenText(fact)).bind(5, fenText(due));
+    record.bind(6, field(c, 10)).bind(7, field(c, 19)).bind(8, staff).bind(9, site).bind(10, rule).bind(11, status);
+    record.bind(12, status == "1" || status == "2" ? "营业收费" : "保存费用");
+    if (!record.run()) return ServiceOutcome::failure(record.error());
+
+    // The fee rows written when the order was accepted give way to the lines of this record.
+    Statement pending(c.db, "delete from tbm_pay_info where ework_id = ? and state = '0' and payee_id is null");
+    pending.bind(1, orderNo);
+    if (!pending.run()) return ServiceOutcome::failure(pending.error());
+    Statement line(c.db,
+                   (std::string("insert into tbm_pay_info (ework_id, ask_id, user_id, sel_num, city_id, pay_record, pay_sub_id, "
+                                "must_cash, favour_cash, pay_sub_cash, initial_type_id, print_flag, state, payee_id, pay_site_id, "
+                                "pay_date, note) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                "(select print_flag from tpm_acct_item_type where acct_item_type_id = ?7), ?, ?, ?, ") +
+                    kNow + ", ?)")
+                       .c_str());
+    for (const auto& l : lines) {
+        line.reset();
+        line.bind(1, orderNo).bind(2, extra.askId).bind(3, extra.userId).bind(4, extra.selNum).bind(5, order.city);
+        line.bind(6, recordNo).bind(7, l.code).bind(8, fenText(l.due)).bind(9, fenText(l.favour)).bind(10, fenText(l.fact));
+        line.bind(11, l.way).bind(12, l.paid).bind(13, staff).bind(14, site).bind(15, l.note);
+        if (!line.run()) return ServiceOutcome::failure(line.error());
+    }
+    if (!setOrderStatus(c.db, orderNo, status, field(c, 10), error)) return ServiceOutcome::failure(error);
+    c.reply.addUnbounded(fml::FIELD(1), recordNo);
+    c.reply.addUnbounded(fml::FIELD(2), status);
+    return ServiceOutcome::success();
+}
+
+// MBM_04_0033: other exception handling of a charged or saved order: the collection ways,
+// amounts and paid flags of its fee rows change, and the order takes the new status. FIELD1
+// order, FIELD2 new status, FIELD10 total due, FIELD11 and FIELD12 total received; per row
+// FIELD3 payment record, FIELD4 item, FIELD5 way, FIELD6 received, FIELD7 paid flag, FIELD8 due,
+// FIELD9 discount. Replies FIELD1 the rows changed, FIELD2 the rows added.
+ServiceOutcome changeChargeWays(ServiceContext& c) {
+    const std::string orderNo = field(c, 1);
+    if (orderNo.empty()) return ServiceOutcome::failure("定单编号不能为空！");
+    std::string error;
+    const OrderRow order = readOrder(c.db, orderNo, error);
+    if (!error.empty()) return ServiceOutcome::failure(error);
+    if (auto refusal = orderRefusal(order, orderNo); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    if (order.payStatus == "0" || order.payStatus == "6")
+        return ServiceOutcome::failure("定单" + orderNo + "的缴款状态是\"" + statusName(order.payStatus) + "\"，不能做其他异常处理！");
+    const std::string status = field(c, 2);
+    if (!oneOfCodes(status, {"0", "1", "2", "3", "4", "5"})) return ServiceOutcome::failure("缴款状态[" + status + "]不正确！");
+    std::vector<ChargeLine> lines;
+    if (c.request.occurrences(fml::FIELD(3)) != c.request.occurrences(fml::FIELD(4)))
+        return ServiceOutcome::failure("收费科目的字段个数不一致，请检查收费明细！");
+    if (auto refusal = readLines(c, 4, 6, 9, 8, 5, 7, 0, lines); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    if (lines.empty()) return ServiceOutcome::failure("定单" + orderNo + "没有收费科目！");
+    if (!totalMatches(field(c, 10), lines, &ChargeLine::due))
+        return ServiceOutcome::failure("应收总额[" + field(c, 10) + "]与收费科目的应收金额之和不符！");
+    for (int f : {11, 12})
+        if (!totalMatches(field(c, f), lines, &ChargeLine::fact))
+            return ServiceOutcome::failure("实收总额[" + field(c, f) + "]与收费科目的实收金额之和不符！");
+    const OrderExtra extra = readOrderExtra(c.db, orderNo);
+    int changed = 0, added = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ChargeLine& l = lines[i];
+        std::string record = field(c, 3, int(i));
+        if (!isDigits(record)) record = "1";
+        Statement find(c.db,
+                       "select pay_info_id from tbm_pay_info where ework_id = ? and pay_record = ? and pay_sub_id = ? "
+                       "and pay_sub_cash >= 0 order by pay_info_id limit 1");
+        find.bind(1, orderNo).bind(2, record).bind(3, l.code);
+        std::string id;
+        if (!find.scalar(id)) return ServiceOutcome::failure(find.error());
+        if (id.empty()) {
+            Statement insert(c.db,
+                             (std::string("insert into tbm_pay_info (ework_id, ask_id, user_id, sel_num, city_id, pay_record, "
+                                          "pay_sub_id, must_cash, favour_cash, pay_sub_cash, initial_type_id, print_flag, state, "
+                                          "pay_date) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, (select print_flag from "
+                                          "tpm_acct_item_type where acct_item_type_id = ?7), ?, ") +
+                              kNow + ")")
+                                 .c_str());
+            insert.bind(1, orderNo).bind(2, extra.askId).bind(3, extra.userId).bind(4, extra.selNum).bind(5, order.city);
+            insert.bind(6, record).bind(7, l.code).bind(8, fenText(l.due)).bind(9, fenText(l.favour));
+            insert.bind(10, fenText(l.fact)).bind(11, l.way).bind(12, l.paid);
+            if (!insert.run()) return ServiceOutcome::failure(insert.error());
+            ++added;
+            continue;
+        }
+        Statement update(c.db,
+                         (std::string("update tbm_pay_info set must_cash = ?, favour_cash = ?, pay_sub_cash = ?, "
+                                      "initial_type_id = ?, pay_date = case when state <> ?5 then ") +
+                          kNow + " else pay_date end, state = ?5 where pay_info_id = ?6")
+                             .c_str());
+        update.bind(1, fenText(l.due)).bind(2, fenText(l.favour)).bind(3, fenText(l.fact)).bind(4, l.way).bind(5, l.paid).bind(6, id);
+        if (!update.run()) return ServiceOutcome::failure(update.error());
+        ++changed;
+    }
+    Statement record(c.db,
+                     "update tbm_pay_record set state = ? where ework_id = ? and pay_record = (select max(pay_record) "
+                     "from tbm_pay_record where ework_id = ? and inout_flag = '+')");
+    record.bind(1, status).bind(2, orderNo).bind(3, orderNo);
+    if (!record.run()) return ServiceOutcome::failure(record.error());
+    if (!setOrderStatus(c.db, orderNo, status, std::string(), error)) return ServiceOutcome::failure(error);
+    c.reply.addUnbounded(fml::FIELD(1), std::to_string(changed));
+    c.reply.addUnbounded(fml::FIELD(2), std::to_string(added));
+    return ServiceOutcome::success();
+}
+
+// MBM_01_0148: registers the agreement discount of a charged order (rules 17 to 35 of the
+// handset gift): the handset serial of the order (tbm_phscorrnum, read by the invoice) and the
+// discount held by the user (tbm_favour_reso). FIELD1 user, FIELD2 business number, FIELD3 "6",
+// FIELD4 "0", FIELD6 city, FIELD7 order, FIELD10 order, FIELD11 handset serial, FIELD12 "6",
+// FIELD13 "0". Replies FIELD1 the rule registered. A second registration replaces the serial.
+ServiceOutcome registerAgreementDiscount(ServiceContext& c) {
+    const std::string orderNo = field(c, 7).empty() ? field(c, 10) : field(c, 7);
+    if (orderNo.empty()) return ServiceOutcome::failure("定单编号不能为空！");
+    std::string error;
+    const OrderRow order = readOrder(c.db, orderNo, error);
+    if (!error.empty()) return ServiceOutcome::failure(error);
+    if (auto refusal = orderRefusal(order, orderNo); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    const std::string user = field(c, 1);
+    if (!user.empty() && user != order.userId) return ServiceOutcome::failure("用户" + user + "与定单" + orderNo + "不符！");
+    const std::string serial = field(c, 11);
+    if (serial.empty()) return ServiceOutcome::failure("小灵通串号不能为空！");
+    Statement picked(c.db,
+                     "select favour_id, pay_idea_id from tbm_user_favour where ework_id = ? and init_pay_flag = '1' "
+                     "and action_flag = '1' and state = '1' order by pick_flag desc, seq desc limit 1");
+    picked.bind(1, orderNo);
+    if (!picked.next()) {
+        if (!picked.ok()) return ServiceOutcome::failure(picked.error());
+        return ServiceOutcome::failure("定单" + orderNo + "没有协议优惠，不能登记！");
+    }
+    const std::string favourId = picked.text(0), rule = picked.text(1);
+    Statement serialRow(c.db,
+                        (std::string("insert or replace into tbm_phscorrnum (ework_id, new_ework_id, t_memo, new_num, user_id, "
+                                     "oper_date) values (?, ?, ?, ?, ?, ") +
+                         kNow + ")")
+                            .c_str());
+    serialRow.bind(1, orderNo).bind(2, orderNo).bind(3, serial).bind(4, field(c, 2)).bind(5, order.userId);
+    if (!serialRow.run()) return ServiceOutcome::failure(serialRow.error());
+    Statement gone(c.db, "update tbm_favour_reso set state = '0' where ework_id = ? and init_pay_flag = '6' and state = '1'");
+    gone.bind(1, orderNo);
+    if (!gone.run()) return ServiceOutcome::failure(gone.error());
+    Statement reso(c.db,
+                   (std::string("insert into tbm_favour_reso (user_id, ework_id, favour_id, pay_idea_id, init_pay_flag, "
+                                "share_num, eff_date, state) values (?, ?, ?, ?, '6', ?, ") +
+                    kNow + ", '1')")
+                       .c_str());
+    reso.bind(1, order.userId).bind(2, orderNo).bind(3, favourId).bind(4, rule).bind(5, field(c, 2));
+    if (!reso.run()) return ServiceOutcome::failure(reso.error());
+    c.reply.addUnbounded(fml::FIELD(1), rule);
+    return ServiceOutcome::success();
+}
+
 const auto readsOnly = [](const fml::Buffer&) { return false; };
 
 }  // namespace
@@ -826,6 +1169,16 @@ void registerChargingServices(ServiceRegistry& r) {
                           "PHS prepaid rule change (99-103) of an action-79 order: occurrences of FIELD1 order, "
                           "FIELD2 item 1156/1157, FIELD3 amount, FIELD5 rule, FIELD6 mode 4 change / 3 withdraw; "
                           "replies FIELD1 current rows"});
+    r.add("MBM_04_0029", {commitCharge, nullptr,
+                          "commit the charge of an unpaid order (FIELD9 \"+\"): one payment record and its fee lines "
+                          "(FIELD25-31 per line), the order's new pay status (FIELD16); the totals FIELD6/7/20 must be "
+                          "the sums of the lines; replies FIELD1 payment record, FIELD2 new status"});
+    r.add("MBM_04_0033", {changeChargeWays, nullptr,
+                          "other exception handling of a charged or saved order: FIELD1 order, FIELD2 new status, "
+                          "FIELD10-12 totals, per row FIELD3-9; replies FIELD1 rows changed, FIELD2 rows added"});
+    r.add("MBM_01_0148", {registerAgreementDiscount, nullptr,
+                          "register the agreement discount of an order: FIELD1 user, FIELD2 number, FIELD7/10 order, "
+                          "FIELD11 handset serial; replies FIELD1 rule"});
     r.add("MBM_01_0061", {saveInstallmentThresholds, nullptr,
                           "installment thresholds of an order's fee item, one occurrence of FIELD1-16 per row "
                           "(count, start, user, account, item, type, threshold, order, staff, operator, note, "
