@@ -1084,6 +1084,37 @@ CREATE TABLE trm_all_phsnum (
 CREATE INDEX trm_all_phsnum_phs ON trm_all_phsnum (phs_num);
 CREATE INDEX trm_all_phsnum_iccid ON trm_all_phsnum (iccid);
 
+-- Changes of a number's state: disconnections for arrears ('22'), cold-number releases ('05')
+CREATE TABLE trm_num_state_his (
+    his_id         INTEGER PRIMARY KEY,
+    num            TEXT NOT NULL,
+    bureau_id      TEXT,
+    old_state      TEXT,
+    new_state      TEXT,
+    oper_type      TEXT,
+    staff_id       TEXT,
+    oper_date      TEXT
+);
+CREATE INDEX trm_num_state_his_num ON trm_num_state_his (num);
+
+-- Switch functions of numbers (function identifier, e.g. 9150) and their openings and closings
+CREATE TABLE trm_num_fun (
+    num            TEXT NOT NULL,
+    fun_id         TEXT NOT NULL,
+    state          TEXT NOT NULL DEFAULT '1',  -- '1' open, '0' closed
+    oper_date      TEXT,
+    PRIMARY KEY (num, fun_id)
+);
+
+CREATE TABLE trm_num_fun_his (
+    his_id         INTEGER PRIMARY KEY,
+    num            TEXT NOT NULL,
+    fun_id         TEXT NOT NULL,
+    action         TEXT NOT NULL,          -- '1' opened (装), '2' closed (拆)
+    oper_date      TEXT NOT NULL
+);
+CREATE INDEX trm_num_fun_his_date ON trm_num_fun_his (fun_id, oper_date);
+
 ---------------------------------------------------------------------------------------------
 -- Contests, staff performance, follow-up visits
 ---------------------------------------------------------------------------------------------

@@ -10,6 +10,9 @@ void registerBusinessServices(ServiceRegistry& r) {
     registerChargingServices(r);
     registerReportServices(r);
     registerRefundOrderServices(r);
+    registerNumberServices(r);
+    registerAgreementServices(r);
+    registerStaffServices(r);
     registerWorkflowServices(r);
     registerDiagnosticServices(r);
 }

@@ -87,6 +87,9 @@ void registerDiagnosticServices(ServiceRegistry& r);
 void registerChargingServices(ServiceRegistry& r);
 void registerReportServices(ServiceRegistry& r);
 void registerRefundOrderServices(ServiceRegistry& r);
+void registerNumberServices(ServiceRegistry& r);
+void registerAgreementServices(ServiceRegistry& r);
+void registerStaffServices(ServiceRegistry& r);
 void registerWorkflowServices(ServiceRegistry& r);
 
 }  // namespace server

@@ -16,6 +16,10 @@
 #include "refundorders/tfrmfavourdeal.h"
 #include "refundorders/tfrmordrefund.h"
 #include "refundorders/tfrmovdayrefund.h"
+#include "screens/tfrmdelphsnums.h"
+#include "screens/tfrmphsaddnewfun.h"
+#include "screens/tfrmlenghaofree.h"
+#include "screens/tfrmphsnum.h"
 
 namespace entry {
 
@@ -46,6 +50,10 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
         screen<TfrmFavourDeal>(),
         screen<TfrmOrdRefund>(),
         screen<TfrmOvDayRefund>(),
+        screen<TFrmDelPhsNums>(),
+        screen<TFrmPhsAddNewFun>(),
+        screen<TFrmLengHaoFree>(),
+        screen<TFrmPhsNum>(),
     };
     return screens;
 }
@@ -57,8 +65,7 @@ const QStringList& PlaceholderScreens() {
         "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TFrmsetpaystatu",
         "TfrmprintOncebill", "TTollAfterFinish",
         "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TfrmYkhl97", "TFrmAddFavourOrGameId",
-        "TFrmLengHaoFree", "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TFrmDelPhsNums", "TFrmPhsAddNewFun",
-        "TFrmVmailDown", "TfrmBackvisitCust", "TFrmPhsNum", "TfrmPhsFavourBuyPrint", "TForm1",
+        "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TFrmVmailDown", "TfrmBackvisitCust", "TfrmPhsFavourBuyPrint", "TForm1",
         "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1", "TFrmAssociateOrdquery",
         "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery", "TFrmQueryMTD", "TFrmGiveFeeList",
         "TFrmHuaFeeFendan", "TFrmTollQueryNew", "TFrmTollQueryNewTwo", "TFrmTollQueryNewThree",

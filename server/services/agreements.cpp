@@ -1,0 +1,8 @@
+#include "registry.h"
+#include "services.h"
+
+namespace server {
+
+void registerAgreementServices(ServiceRegistry&) {}
+
+}  // namespace server

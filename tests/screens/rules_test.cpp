@@ -1,0 +1,90 @@
+// The plain rules of the other business screens, as tables.
+#include "screens/numberfile.h"
+#include "screens/numberrules.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+using screens::NumberFile;
+
+struct FileCase {
+    const char* what;
+    QByteArray content;
+    NumberFile::Status status;
+    QStringList numbers;
+    QStringList notNumbers;  // "line:text"
+    int stoppedAt;
+};
+
+TEST(NumberFileTest, ReadsNumbersUpToTheFirstEmptyLine) {
+    const std::vector<FileCase> cases = {
+        {"an empty third line ends the reading", "66010001\n66010002\n\n66010003\n", NumberFile::Read,
+         {"66010001", "66010002"}, {}, 3},
+        {"windows line ends, blanks trimmed, no final break", " 66010001 \r\n\t66010002\r\n66010003", NumberFile::Read,
+         {"66010001", "66010002", "66010003"}, {}, 0},
+        {"a line of blanks ends it too", "66010001\n   \n66010002\n", NumberFile::Read, {"66010001"}, {}, 2},
+        {"an empty first line reads nothing", "\n66010001\n", NumberFile::Read, {}, {}, 1},
+        {"lines that are not numbers are kept apart", "66010001\nabc\n6601-0002\n66010003\n", NumberFile::Read,
+         {"66010001", "66010003"}, {"2:abc", "3:6601-0002"}, 0},
+        {"a byte-order mark is not part of the first number", "\xEF\xBB\xBF" "66010001\n", NumberFile::Read,
+         {"66010001"}, {}, 0},
+        {"GBK text is text", "66010001\n\xBA\xC5\xC2\xEB\n", NumberFile::Read, {"66010001"}, {"2:号码"}, 0},
+        {"a NUL byte: not text", QByteArray("66010001\n\0\n", 11), NumberFile::NotText, {}, {}, 0},
+        {"control bytes: not text", "PK\x03\x04zip", NumberFile::NotText, {}, {}, 0},
+        {"empty file", "", NumberFile::Read, {}, {}, 0},
+        {"more than twenty digits is not a number", "123456789012345678901\n", NumberFile::Read, {},
+         {"1:123456789012345678901"}, 0},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NumberFile f = screens::ParseNumberText(c.content);
+        EXPECT_EQ(f.status, c.status);
+        EXPECT_EQ(f.numbers, c.numbers);
+        QStringList bad;
+        for (const auto& l : f.notNumbers) bad << QString::number(l.line) + ":" + l.text;
+        EXPECT_EQ(bad, c.notNumbers);
+        EXPECT_EQ(f.stoppedAtLine, c.stoppedAt);
+    }
+}
+
+TEST(NumberFileTest, AnExportedListReadsBackAndOverwrites) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txt");
+    QString error;
+    ASSERT_TRUE(screens::WriteNumberFile(path, {"1", "2", "3"}, &error)) << error.toStdString();
+    ASSERT_TRUE(screens::WriteNumberFile(path, {"66010001", "66010002"}, &error));
+    EXPECT_EQ(screens::ReadNumberFile(path).numbers, QStringList({"66010001", "66010002"}));
+    EXPECT_FALSE(screens::WriteNumberFile(dir.filePath("no/such/dir/out.txt"), {"1"}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(screens::ReadNumberFile(dir.filePath("missing.txt")).status, NumberFile::CannotOpen);
+}
+
+TEST(NumberFileTest, TheNotNumbersMessageListsTheLines) {
+    QList<screens::NumberLine> lines;
+    for (int i = 1; i <= 3; ++i) lines << screens::NumberLine{i, QString("x%1").arg(i)};
+    EXPECT_EQ(screens::NotNumbersText(lines, 2), "以下3行不是号码，没有导入：\n第1行：x1\n第2行：x2\n……");
+}
+
+TEST(NumberRulesTest, TheLookupShowsTheRowInUseElseTheLast) {
+    const std::vector<std::pair<QStringList, int>> cases = {
+        {{"01", "03"}, 1}, {{"03", "01"}, 0}, {{"01", "04"}, 1}, {{"04"}, 0}, {{}, -1}, {{"03", "03"}, 0}};
+    for (const auto& [states, index] : cases) EXPECT_EQ(screens::LookupRowIndex(states), index) << states.join(",").toStdString();
+}
+
+TEST(NumberRulesTest, ColdReleaseAndSwitchAction) {
+    EXPECT_TRUE(screens::ColdReleaseNeedsConfirm(0));
+    EXPECT_TRUE(screens::ColdReleaseNeedsConfirm(179));
+    EXPECT_FALSE(screens::ColdReleaseNeedsConfirm(180));
+    EXPECT_FALSE(screens::ColdReleaseNeedsConfirm(200));
+    EXPECT_EQ(screens::SwitchActionCode("装"), "1");
+    EXPECT_EQ(screens::SwitchActionCode("拆"), "2");
+    EXPECT_EQ(screens::SwitchActionCode(""), "");
+    const screens::HistoryWindow w = screens::DefaultHistoryWindow(QDate(2026, 1, 1));
+    EXPECT_EQ(screens::WindowEdge(w.beginDate, w.beginTime), "2025-12-31 08:00:00");
+    EXPECT_EQ(screens::WindowEdge(w.endDate, w.endTime), "2026-01-01 07:59:59");
+}
+
+}  // namespace
