@@ -74,7 +74,6 @@ void RefundListScreen::showEvent(QShowEvent* event) {
 
 void RefundListScreen::FormShow() {
     sorter_ = new controls::TSortLV(this);
-    details_.clear();
 
     common::SetDatePickersToServerTime(this);
     ui->dtbegtime->setTime(QTime(0, 0, 0));
@@ -250,9 +249,7 @@ void RefundListScreen::BitBtndetailClick() {
         warn(this, QStringLiteral("每次只能处理一张定单！"));
         return;
     }
-    const QString detail = DetailOf(selected.first());
-    details_ << detail;
-    ShowDetail(selected.first(), detail);
+    ShowDetail(selected.first(), DetailOf(selected.first()));
 }
 
 void RefundListScreen::RemoveRow(QTreeWidgetItem* item) {

@@ -72,7 +72,6 @@ private:
 
     ListKind kind_;
     controls::TSortLV* sorter_ = nullptr;
-    QStringList details_;  // the detail strings handed to the dialogs so far
     bool shown_ = false;
 };
 
