@@ -17,12 +17,31 @@ namespace {
 QString cell(const QTreeWidgetItem* row, int column) { return row->text(column).trimmed(); }
 
 // A value that makes its column text: not blank, and ten characters or more or a character
-// other than the digits 0-9.
-bool isTextValue(const QString& value) {
+// other than the digits 0-9. With decimal numbers, an optional minus sign, digits and an
+// optional point followed by digits (up to 18 characters) is a number.
+bool isTextValue(const QString& value, bool decimal) {
     if (value.isEmpty()) return false;
-    if (value.size() >= 10) return true;
-    return std::any_of(value.begin(), value.end(), [](QChar ch) { return ch < u'0' || ch > u'9'; });
+    if (!decimal) {
+        if (value.size() >= 10) return true;
+        return std::any_of(value.begin(), value.end(), [](QChar ch) { return ch < u'0' || ch > u'9'; });
+    }
+    if (value.size() > 18) return true;
+    qsizetype i = value.startsWith(u'-') ? 1 : 0;
+    qsizetype digits = 0, point = -1;
+    for (; i < value.size(); ++i) {
+        const QChar ch = value[i];
+        if (ch >= u'0' && ch <= u'9') {
+            ++digits;
+        } else if (ch == u'.' && point < 0 && digits > 0) {
+            point = i;
+        } else {
+            return true;
+        }
+    }
+    return digits == 0 || point == value.size() - 1;
 }
+
+bool isPinned(const QTreeWidgetItem* row) { return row->data(0, TSortLV::kPinnedRole).toBool(); }
 
 bool isListView(const QTreeWidget* tree) { return !tree->isHeaderHidden(); }
 
@@ -86,24 +105,17 @@ void TSortLV::ColumnClick(QTreeWidget* list, int column) {
     Sort(*s, column);
 }
 
-bool TSortLV::ColumnIsText(const QTreeWidget* list, int column) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (isTextValue(cell(list->topLevelItem(i), column))) return true;
+bool TSortLV::ColumnIsText(const QTreeWidget* list, int column, bool decimalNumbers) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        if (!isPinned(row) && isTextValue(cell(row, column), decimalNumbers)) return true;
+    }
     return false;
 }
 
-int TSortLV::Compare(const QTreeWidgetItem* a, const QTreeWidgetItem* b, int column, int d, bool textMode) const {
-    const QString x = cell(a, column), y = cell(b, column);
-    if (textMode) {
-        const int c = collator_->compare(x, y);
-        return d == 1 ? c : -c;
-    }
-    if (x.isEmpty() && y.isEmpty()) return 0;
-    if (y.isEmpty()) return d == 1 || column > 0 ? -1 : 1;
-    if (x.isEmpty()) return d == 1 || column > 0 ? 1 : -1;
-    const qlonglong vx = x.toLongLong(), vy = y.toLongLong();
-    const int c = vx < vy ? -1 : (vx > vy ? 1 : 0);
-    return d == 1 ? c : -c;
+void TSortLV::setDecimalNumbers(QTreeWidget* list, bool on) {
+    attach(list);
+    if (TLVSortState* s = stateOf(list)) s->decimal = on;
 }
 
 void TSortLV::Sort(TLVSortState& state, int column) {
@@ -113,19 +125,69 @@ void TSortLV::Sort(TLVSortState& state, int column) {
         header->setIcon(c, QIcon());
         header->setData(c, kImageRole, kNoImage);
     }
-    const bool textMode = ColumnIsText(list, column);
     int& direction = state.directions[std::size_t(column)];
-
-    // Take the rows out, sort them, put them back; selection and current row are kept.
-    QTreeWidgetItem* current = list->currentItem();
-    std::vector<QTreeWidgetItem*> rows, selected;
-    for (QTreeWidgetItem* row : list->selectedItems()) selected.push_back(row);
-    while (list->topLevelItemCount() > 0) rows.push_back(list->takeTopLevelItem(0));
     const int d = direction;
-    std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return Compare(a, b, column, d, textMode) < 0;
-    });
-    for (QTreeWidgetItem* row : rows) list->addTopLevelItem(row);
+
+    // Every row's value is read once: blank or not, and the number or the collation key.
+    QTreeWidgetItem* root = list->invisibleRootItem();
+    const int n = root->childCount();
+    std::vector<QTreeWidgetItem*> rows, pinned;
+    rows.reserve(std::size_t(n));
+    std::vector<QString> values;
+    values.reserve(std::size_t(n));
+    bool textMode = false;
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem* row = root->child(i);
+        if (isPinned(row)) {
+            pinned.push_back(row);
+            continue;
+        }
+        rows.push_back(row);
+        values.push_back(cell(row, column));
+        if (!textMode && isTextValue(values.back(), state.decimal)) textMode = true;
+    }
+    std::vector<int> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    if (textMode) {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(values.size());
+        for (const QString& v : values) keys.push_back(collator_->sortKey(v));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
+            return d == 1 ? c < 0 : c > 0;
+        });
+    } else {
+        // Blank cells stay last in both directions, except in the caption column, where a
+        // descending sort puts them on top.
+        struct Key {
+            bool blank;
+            double number;
+        };
+        std::vector<Key> keys;
+        keys.reserve(values.size());
+        for (const QString& v : values)
+            keys.push_back({v.isEmpty(), v.isEmpty() ? 0.0 : (state.decimal ? v.toDouble() : double(v.toLongLong()))});
+        const bool blanksFirst = d == -1 && column == 0;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const Key& x = keys[std::size_t(a)];
+            const Key& y = keys[std::size_t(b)];
+            if (x.blank || y.blank) return x.blank != y.blank && (x.blank == blanksFirst);
+            return d == 1 ? x.number < y.number : x.number > y.number;
+        });
+    }
+
+    // The rows go back in their new order in one step; selection and current row are kept.
+    QTreeWidgetItem* current = list->currentItem();
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(n);
+    for (int i : order) sorted.append(rows[std::size_t(i)]);
+    for (QTreeWidgetItem* row : pinned) sorted.append(row);
+    const bool updates = list->updatesEnabled();
+    list->setUpdatesEnabled(false);
+    (void)root->takeChildren();
+    list->addTopLevelItems(sorted);
+    list->setUpdatesEnabled(updates);
     const QSignalBlocker block(list);
     if (current) list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     for (QTreeWidgetItem* row : selected) row->setSelected(true);

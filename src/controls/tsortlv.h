@@ -20,6 +20,16 @@
 //
 // Rows keep their selection and the current row. The sorter belongs to its owner (a QObject
 // child) and goes with it; nothing is shared between screens.
+//
+// Two things a screen may ask for:
+//   - a row whose caption carries kPinnedRole = true (a "合计" row under a list) stays at the
+//     bottom whatever the sort, and takes no part in deciding whether a column holds numbers;
+//   - setDecimalNumbers(list): amounts such as "35.5" and "-15" count as numbers in that list
+//     (an optional minus sign, digits, an optional point with digits), so amount columns
+//     sort by value.
+//
+// Each sort reads every row's value once and sorts by the values read (numbers parsed, texts
+// by their collation keys), so a click on a list of 100,000 rows stays quick.
 #pragma once
 
 #include <QObject>
@@ -43,6 +53,8 @@ public:
     static constexpr int kImageDescending = 4;
     // The role of a heading's data that holds its image index (kNoImage, 3 or 4).
     static constexpr int kImageRole = Qt::UserRole + 40;
+    // The role of a row's caption data that pins the row at the bottom.
+    static constexpr int kPinnedRole = Qt::UserRole + 41;
 
     // Attaches to every list view of owner (see above).
     explicit TSortLV(QWidget* owner);
@@ -62,20 +74,22 @@ public:
     int nextDirection(const QTreeWidget* list, int column) const;
 
     // True when the column holds text (see above), false when it holds numbers.
-    static bool ColumnIsText(const QTreeWidget* list, int column);
+    static bool ColumnIsText(const QTreeWidget* list, int column, bool decimalNumbers = false);
+
+    // Amounts with a sign or decimals count as numbers in list (see above).
+    void setDecimalNumbers(QTreeWidget* list, bool on = true);
 
 private:
     struct TLVSortState {
         QPointer<QTreeWidget> list;
         QString name;
         std::vector<int> directions;  // one per column: 1 next sort ascending, -1 descending
+        bool decimal = false;         // amounts with sign and decimals are numbers
     };
 
     TLVSortState* stateOf(const QTreeWidget* list);
     const TLVSortState* stateOf(const QTreeWidget* list) const;
     void Sort(TLVSortState& state, int column);
-    // <0, 0, >0 as a sorts before, with or after b for the column in direction d.
-    int Compare(const QTreeWidgetItem* a, const QTreeWidgetItem* b, int column, int d, bool textMode) const;
 
     std::vector<TLVSortState> states_;
     QCollator* collator_;

@@ -11,6 +11,12 @@
 #include "charging/tfrmtollexcept.h"
 #include "reports/tfrmacceptstat.h"
 #include "reports/tfrmalltolltongji.h"
+#include "reports/tfrmtollquerynew.h"
+#include "reports/tfrmtollquerynewfive.h"
+#include "reports/tfrmtollquerynewfour.h"
+#include "reports/tfrmtollquerynewsix.h"
+#include "reports/tfrmtollquerynewthree.h"
+#include "reports/tfrmtollquerynewtwo.h"
 #include "reports/tfrmtollreport.h"
 #include "reports/tfrmtollreportnew.h"
 #include "refundorders/tfrmfavourdeal.h"
@@ -45,6 +51,12 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
         screen<TFrmTollExcept>(),
         screen<Tfrmacceptstat>(),
         screen<Tfrmalltolltongji>(),
+        screen<TFrmTollQueryNew>(),
+        screen<TFrmTollQueryNewTwo>(),
+        screen<TFrmTollQueryNewThree>(),
+        screen<TFrmTollQueryNewfour>(),
+        screen<TFrmTollQueryNewfive>(),
+        screen<TFrmTollQueryNewSix>(),
         screen<TFrmTollReport>(),
         screen<TFrmTollReportNew>(),
         screen<TfrmFavourDeal>(),
@@ -68,8 +80,7 @@ const QStringList& PlaceholderScreens() {
         "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TFrmVmailDown", "TfrmBackvisitCust", "TfrmPhsFavourBuyPrint", "TForm1",
         "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1", "TFrmAssociateOrdquery",
         "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery", "TFrmQueryMTD", "TFrmGiveFeeList",
-        "TFrmHuaFeeFendan", "TFrmTollQueryNew", "TFrmTollQueryNewTwo", "TFrmTollQueryNewThree",
-        "TFrmTollQueryNewfour", "TFrmTollQueryNewfive", "TFrmtempDelquery", "TFrmTollQueryNewSix",
+        "TFrmHuaFeeFendan", "TFrmtempDelquery",
         "TFrmGameOrdQueryNewYHSJ",
         "TfrmnewfunallTwo", "TFrmacceptdelmovTwo", "TFrmdelreport", "TFrmPhsAccept", "TFrmphsmachineTwo",
         "TFrmphslease", "TFrmdelcauseTwo", "TFrmAcceptEachsite", "TFrmAcceptserv", "TFrmLogoutDetail",
