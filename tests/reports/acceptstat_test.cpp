@@ -6,6 +6,7 @@
 #include "report_support.h"
 
 #include "common/pickers.h"
+#include "ui/workbookprint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,6 +110,10 @@ TEST_F(AcceptStat, EachModeAgreesWithTheDatabase) {
         EXPECT_EQ(cell(6, 1), "1");
         EXPECT_EQ(cell(n + 5, 1), QString::number(n));
         EXPECT_EQ(book().rowHeight(6), 350);
+        QApplication::processEvents();  // the grid follows: rows of 350 twips, the heading rows as they were
+        EXPECT_EQ(screen->currentView()->rowHeight(5), ui::rowPixels(350));
+        EXPECT_EQ(screen->currentView()->rowHeight(n + 4), ui::rowPixels(350));
+        EXPECT_EQ(screen->currentView()->rowHeight(0), ui::rowPixels(ui::Workbook::DefaultRowHeight));
         EXPECT_EQ(book().format(n + 5, 16).bottom.style, ui::LineStyle::Thin);
     }
     // The names come from the pickers and the staff list; the pay status as text.

@@ -106,6 +106,13 @@ TEST_F(Revenue, EachVariantAgreesWithTheFeeRows) {
     EXPECT_EQ(cell(7, 1), "西区营业厅");
     EXPECT_EQ(grandTotal(), siteTotal);
 
+    // A charge committed after the run shows in the next one.
+    server->query("insert into tbm_pay_info (pay_info_id, ework_id, city_id, pay_record, pay_sub_id, must_cash, "
+                  "pay_sub_cash, state, payee_id, pay_site_id, pay_date) values (4100, '042612000002', '04', 1, 1003, "
+                  "20.5, 20.5, '1', '04''001', '04000011', '2026-12-12 17:00:00')");
+    driver->click("BitBtnall");
+    EXPECT_EQ(grandTotal(), std::make_pair(QString("290.5"), QString("260.5")));
+
     // Refunds only.
     driver->check("ChkTuiFe", true);
     driver->click("BitBtnall");

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
@@ -185,10 +186,18 @@ void WorkbookView::refresh() {
 }
 
 void WorkbookView::applyLayout() {
+    // The most common row height becomes the header's default and only the other rows are
+    // resized one by one: a report of many rows of one custom height (350 twips) would
+    // otherwise resize every section, and each resize costs time in the number of sections.
     QHeaderView* rows = verticalHeader();
-    rows->setDefaultSectionSize(rowPixels(Workbook::DefaultRowHeight));
+    QHash<int, int> heights;
+    for (int r = 1; r <= book_->lastRow(); ++r) ++heights[rowPixels(book_->rowHeight(r))];
+    int common = rowPixels(Workbook::DefaultRowHeight);
+    for (auto it = heights.cbegin(); it != heights.cend(); ++it)
+        if (it.value() > heights.value(common)) common = it.key();
+    rows->setDefaultSectionSize(common);
     for (int r = 1; r <= book_->lastRow(); ++r)
-        if (book_->hasCustomHeight(r)) rows->resizeSection(r - 1, rowPixels(book_->rowHeight(r)));
+        if (const int h = rowPixels(book_->rowHeight(r)); h != common) rows->resizeSection(r - 1, h);
     QHeaderView* cols = horizontalHeader();
     for (int c = 1; c <= book_->lastCol(); ++c) cols->resizeSection(c - 1, columnPixels(book_->colWidth(c)));
     clearSpans();
