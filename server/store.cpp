@@ -67,6 +67,9 @@ std::unique_ptr<Db> Store::connect(std::string& error) const {
     }
     sqlite3_busy_timeout(h, options_.busyTimeoutMs);
     sqlite3_extended_result_codes(h, 1);
+    // No text or blob a statement makes may grow past what a reply can carry: a call such as
+    // zeroblob(500000000) is refused instead of taking half a gigabyte of the server's memory.
+    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     if (!db->exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", &error)) return nullptr;
     dialect::install(h);
     installFrontOfficeFunctions(h);

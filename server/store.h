@@ -11,6 +11,9 @@
 
 namespace server {
 
+// The longest text or blob a statement may make (SQLite's length limit on every connection).
+inline constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+
 // One SQLite connection.
 class Db {
 public:

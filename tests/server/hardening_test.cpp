@@ -419,6 +419,17 @@ TEST_F(Limits, ALongStatementIsStoppedAtItsDeadline) {
     EXPECT_EQ(sql(client, "select count(*) from pair", reply), 0);
 }
 
+// A value larger than any reply could carry is refused by the statement, not built.
+TEST_F(Limits, AHugeValueIsRefusedInsteadOfBuilt) {
+    TestServer server(options());
+    Client client;
+    ASSERT_EQ(client.open(server.address()), 0);
+    fml::Buffer reply(256);
+    EXPECT_NE(sql(client, "select hex(zeroblob(100000000)) from dual", reply), 0);
+    EXPECT_NE(client.lastDetail().find("too big"), std::string::npos) << client.lastDetail();
+    ASSERT_EQ(sql(client, "select length(hex(zeroblob(1000))) from dual", reply), 0);
+}
+
 TEST_F(Limits, AStatementStopsWhenItsClientIsGone) {
     LogCapture log;
     TestServer server(options());
