@@ -272,3 +272,51 @@ TEST_F(AcceptStat, ACancelledRunLeavesNoRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Above login level 2 the bureau and site pickers offer the areas of tsm_area_privi, and the
+// operator's own site; at 2 or below every one of the city.
+TEST_F(AcceptStat, LoginLevelLimitsThePickers) {
+    auto sites = [&] {
+        QStringList codes;
+        auto* box = screen->findChild<QComboBox*>("cbsiteid");
+        for (int i = 1; i < box->count(); ++i) codes << common::FirstBlankCode(box->itemText(i));
+        return codes;
+    };
+    login({"StaffId=010004", "cityid=01", "BureauId=0101", "gs_PBranch_Cur=01000001", "loginlevel=3"});
+    screen = open<Tfrmacceptstat>("Tfrmacceptstat");
+    EXPECT_EQ(screen->findChild<QComboBox*>("cbpsiteid")->count(), 1);  // no area: only the empty entry
+    screen->close();
+    login({"StaffId=010003", "cityid=01", "BureauId=0101", "gs_PBranch_Cur=01000001", "loginlevel=3"});
+    screen = open<Tfrmacceptstat>("Tfrmacceptstat");
+    EXPECT_EQ(screen->findChild<QComboBox*>("cbpsiteid")->count(), 2);
+    EXPECT_EQ(sites(), QStringList({"01000011", "01000012"}));
+    screen->close();
+    login({"StaffId=010003", "cityid=01", "BureauId=0101", "gs_PBranch_Cur=01000001", "loginlevel=2"});
+    screen = open<Tfrmacceptstat>("Tfrmacceptstat");
+    EXPECT_EQ(screen->findChild<QComboBox*>("cbpsiteid")->count(), 3);
+    EXPECT_EQ(sites(), QStringList({"01000011", "01000012", "01000013", "01000014"}));
+}
+
+// More orders than an Excel 97 sheet holds below the headings: refused with a message, and the
+// workbook keeps what it showed.
+TEST_F(AcceptStat, MoreRowsThanASheetHoldsAreRefused) {
+    server->query("insert into tbm_oper_his (ework_id, city_id, site_id, staff_id, action_type_id, product_id, "
+                  "install_flag, accept_date, state) with recursive n(i) as (select 1 union all select i + 1 from n "
+                  "where i < 65531) select '04' || printf('%010d', i), '04', '04000011', '040002', 1, 1, '1', "
+                  "'2026-11-15 10:00:00', '1' from n");
+    login({"StaffId=040002", "cityid=04", "BureauId=0401", "gs_PBranch_Cur=04000001", "loginlevel=1"});
+    openScreen();
+    run("", "西区营业厅", "");
+    const QString header = cell(4, 1);
+    driver->set("dtbegdate", "2026-11-01");
+    run("", "西区营业厅", "");
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("查询结果共65535行，超过报表最多可容纳的65530行")) << shown[0].toStdString();
+    EXPECT_EQ(cell(4, 1), header);
+    EXPECT_EQ(book().lastRow(), 5);
+}
+
+}  // namespace
