@@ -44,9 +44,14 @@ RefundListScreen::RefundListScreen(ListKind kind, const QString& caption, QWidge
     ui->setupUi(this);
     setWindowTitle(caption);
     ui->cbactiontype->hide();
+    // The lists take the height left; the tree of order numbers stays narrow.
+    ui->layoutMain->setStretch(1, 1);
+    ui->Splitter1->setStretchFactor(1, 1);
+    ui->Splitter1->setSizes({140, 860});
     ui->cbproduct->hide();
     QTreeWidget* list = ui->LVRefund;
-    for (int c = lcCardType; c < lcColumnCount; ++c) list->setColumnWidth(c, 0);
+    // The columns after 用户地址 carry data for the detail but are not shown.
+    for (int c = lcCardType; c < lcColumnCount; ++c) list->setColumnHidden(c, true);
     list->setColumnWidth(lcNumber, 50);
     list->setColumnWidth(lcOrder, 110);
     list->setColumnWidth(lcAddr, 160);
