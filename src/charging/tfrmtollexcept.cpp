@@ -17,7 +17,12 @@
 #include "refunds/tfrmothertoll.h"
 #include "refunds/tfrmselfavour.h"
 #include "ui/dialogs.h"
+#include "ui/printing.h"
+#include "atmi/atmi.h"
+#include "gateway/calllog.h"
+#include "fml/fml32.h"
 
+#include <QDate>
 #include <QHash>
 #include <QHeaderView>
 #include <QFocusEvent>
@@ -240,6 +245,7 @@ TFrmTollExcept::TFrmTollExcept(QWidget* parent) : QWidget(parent), ui(std::make_
     connect(ui->BitBtncal, &QPushButton::clicked, this, &TFrmTollExcept::BitBtncalClick);
     connect(ui->BitBtnclose, &QPushButton::clicked, this, &TFrmTollExcept::BitBtncloseClick);
     connect(ui->chkexcept, &QCheckBox::clicked, this, &TFrmTollExcept::chkexceptClick);
+    connect(ui->BitBtnexcept, &QPushButton::clicked, this, &TFrmTollExcept::BitBtnexceptClick);
     connect(ui->ListView1, &QTreeWidget::doubleClicked, this, &TFrmTollExcept::LvSelectedTollListDblClick);
     connect(ui->ListVwdatatoll, &QTreeWidget::doubleClicked, this, &TFrmTollExcept::ListVwdatatollDblClick);
     connect(ui->Editfactmoney, &QLineEdit::textEdited, this, &TFrmTollExcept::EditfactmoneyChange);
@@ -1151,14 +1157,584 @@ void TFrmTollExcept::chkexceptClick() { ui->BitBtnexcept->setEnabled(ui->chkexce
 // =======================================================================================
 // Commit (collected or saved) and closing
 
+namespace {
+
+std::function<void()>& beforeCommitHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// One request built directly in FML32 and committed in a transaction of 30 seconds on TBMAddr.
+struct DirectCommit {
+    enum Result { Ok, CallFailed, ReplyIncomplete, CommitFailed } result = Ok;
+    QString text;            // the server's or the transport's text of a failed call
+    QString field1, field2;  // reply FIELD1 (up to 10 characters) and FIELD2 (up to 60)
+};
+
+DirectCommit commitDirect(const QString& service, const QList<QPair<int, QString>>& fields, long requestSize,
+                          long replySize, bool readResults) {
+    DirectCommit out;
+    atmi::tpterm();
+    const QByteArray env = (QStringLiteral("WSNADDR=//") + TGloble::addresses().TBMAddr).toUtf8();
+    auto fail = [&](DirectCommit::Result r, const QString& text) {
+        out.result = r;
+        out.text = text;
+        return out;
+    };
+    if (atmi::tuxputenv(env.constData()) != 0 || atmi::tpinit(nullptr) != 1)
+        return fail(DirectCommit::CallFailed, TGloble::TuxErrorText());
+    std::unique_ptr<fml::Buffer> request(atmi::tpalloc("FML32", nullptr, requestSize));
+    std::unique_ptr<fml::Buffer> reply(atmi::tpalloc("FML32", nullptr, replySize));
+    if (!request || !reply) {
+        atmi::tpterm();
+        return fail(DirectCommit::CallFailed, TGloble::TuxErrorText());
+    }
+    for (const auto& [n, value] : fields) {
+        const QByteArray v = value.toUtf8();
+        fml::Fadd32(request.get(), fml::FIELD(n), std::string(v.constData(), std::size_t(v.size())));
+    }
+    if (atmi::tpbegin(30, 0) == -1) {
+        const QString text = TGloble::TuxErrorText();
+        atmi::tpterm();
+        return fail(DirectCommit::CallFailed, text);
+    }
+    fml::Buffer* answer = reply.get();
+    long length = replySize;
+    const QByteArray name = service.toUtf8();
+    if (atmi::tpcall(name.constData(), request.get(), 0, &answer, &length, 0) == -1) {
+        const QString transport = TGloble::TuxErrorText();
+        std::string message;
+        if (answer) fml::Fget32(answer, fml::RETMSG, 0, message);
+        atmi::tpabort(0);
+        atmi::tpterm();
+        const QString text = QString::fromStdString(message).trimmed();
+        return fail(DirectCommit::CallFailed, text.isEmpty() ? transport : text);
+    }
+    if (readResults) {
+        std::string f1, f2;
+        if (fml::Fget32(answer, fml::FIELD(1), 0, f1) != 1 || fml::Fget32(answer, fml::FIELD(2), 0, f2) != 1) {
+            atmi::tpabort(0);
+            atmi::tpterm();
+            return fail(DirectCommit::ReplyIncomplete, QStringLiteral("获取数据失败"));
+        }
+        out.field1 = QString::fromStdString(f1).left(10);
+        out.field2 = QString::fromStdString(f2).left(60);
+    }
+    if (beforeCommitHook()) beforeCommitHook()();
+    if (atmi::tpcommit(0) == -1) {
+        atmi::tpabort(0);
+        atmi::tpterm();
+        return fail(DirectCommit::CommitFailed, QStringLiteral("保存数据失败"));
+    }
+    atmi::tpterm();
+    return out;
+}
+
+const QString kErrorTitle = QStringLiteral("错误提示");
+const QString kCheckTitle = QStringLiteral("提示信息");
+
+}  // namespace
+
+void TFrmTollExcept::setBeforeCommitHook(std::function<void()> hook) { beforeCommitHook() = std::move(hook); }
+
 void TFrmTollExcept::BitBtnokClick() {
     closeEditors();
-    say(this, common::ChargeMessage(0), QStringLiteral("收费处理暂未开放，请稍后使用。"));
+    if (!commonChecks(CommitMode::Collect)) return;
+    if (ui->RbByAskId->isChecked() && ui->RbByAskId->isEnabled())
+        commitBatch(CommitMode::Collect);
+    else
+        commitSingle(CommitMode::Collect);
 }
 
 void TFrmTollExcept::BitBtncalClick() {
     closeEditors();
-    say(this, common::ChargeMessage(0), QStringLiteral("保存费用暂未开放，请稍后使用。"));
+    if (!commonChecks(CommitMode::Save)) return;
+    if (ui->RbByAskId->isChecked() && ui->RbByAskId->isEnabled())
+        commitBatch(CommitMode::Save);
+    else
+        commitSingle(CommitMode::Save);
+}
+
+bool TFrmTollExcept::commonChecks(CommitMode mode) {
+    const QStringList ways = dataProduct_ ? WaysOf(dataRows_) : WaysOf(rows_);
+    // 1. Staff restriction of city 05.
+    if (login().cityid == QLatin1String("05")) {
+        const QString count = first(QStringLiteral("select count(*) from tsm_staff where site_id='05000021' and staff_id=") +
+                                    SqlText(login().StaffId));
+        if (StaffRestricted(login().cityid, count, ways)) {
+            say(this, QStringLiteral("系统提示"), QStringLiteral("非10060的员工只能营业前台收费"));
+            return false;
+        }
+    }
+    // 2. An order, and its fixed-line prepayment.
+    if (!selectedOrder()) {
+        say(this, kCheckTitle, QStringLiteral("请选择一条有效的业务记录"));
+        return false;
+    }
+    if (!dataProduct_ && IndexOfCode(rows_, QStringLiteral("1165")) >= 0) {
+        ScreenFacts facts(orderCell(ocOrder));
+        if (const auto refusal = FixedLinePrepaymentRefusal(rows_, orderCell(ocActionType), facts.siteAttr8())) {
+            say(this, kCheckTitle, *refusal);
+            return false;
+        }
+    }
+    if (mode == CommitMode::Save) return true;
+    // 3. Collected after installation: saved, not collected.
+    if (ways.contains(kWayAfterInstall)) {
+        say(this, QStringLiteral("系统提示"), QStringLiteral("装通后收费请点击保存费用"));
+        return false;
+    }
+    // 4. The business-partner agreement.
+    if (orderCell(ocActionType) == QLatin1String("1")) {
+        const QString order = orderCell(ocOrder);
+        PartnerFacts f;
+        const Rows confer = read(QStringLiteral("select confer_id from tbm_intell_reso where ework_id= ") + SqlText(order) +
+                                 QStringLiteral(" and state='1'"));
+        f.agreementNo = confer.isEmpty() ? QString() : confer.last().value(0);
+        const QString rule = favourRuleId_.trimmed();
+        f.ruleChosen = !rule.isEmpty();
+        if (f.ruleChosen)
+            f.chosenFavourId = first(QStringLiteral("select distinct favour_id from tpm_favour where favour_rule_id= ") + SqlText(rule) +
+                                     QStringLiteral(" "));
+        if (!f.agreementNo.trimmed().isEmpty()) {
+            const Rows type = read(
+                QStringLiteral(" select a.confer_no, a.confer_type_id, a.confer_city_id,  a.unreal_num, a.unreal_city_id,  a.confer_name, "
+                               "a.confer_info, a.confer_start_date, a.confer_end_date, a.note,  a.note_one, a.note_two, a.note_three, "
+                               "a.staff_id, a.oper_date,  a.site_id, a.deposit_id, b.value  from tbm_vphs_confer a , tsm_para_value b  "
+                               "where a.confer_no = ") +
+                SqlText(f.agreementNo) + QStringLiteral(" and a.confer_city_id = ") + SqlText(login().cityid) +
+                QStringLiteral(" and a.confer_type_id = b.value_id and b.para_id = '599' "));
+            f.agreementType = type.isEmpty() ? QString() : type.first().value(1);
+            if (!f.ruleChosen) {
+                for (const QStringList& r : read(QStringLiteral(" select distinct b.favour_id from tbm_user_favour a , tpm_pay b   where "
+                                                                "a.ework_id = ") +
+                                                 SqlText(order) +
+                                                 QStringLiteral(" and a.pay_idea_id = b.pay_idea_id    AND a.action_flag='1' and "
+                                                                "a.init_pay_flag = '6' and a.state = '1' ")))
+                    if (r.value(0).trimmed() == QLatin1String("73")) f.orderHoldsGift = true;
+            }
+        }
+        if (const auto refusal = PartnerRefusal(orderCell(ocActionType), f)) {
+            say(this, kCheckTitle, *refusal);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TFrmTollExcept::prepaidPhsCheck() {
+    if (dataProduct_ || !PrepaidPhsRulesApply(rows_, orderCell(ocProduct), orderCell(ocActionType))) return true;
+    const QString order = orderCell(ocOrder);
+    PrepaidPhsFacts facts;
+    facts.partnerNumber = !read(QStringLiteral("select favour_id from tbm_teluser_deil  where ework_id = ") + SqlText(order) +
+                                QStringLiteral(" and state = '1' "))
+                               .isEmpty();
+    const Rows favour = read(QStringLiteral("select PAY_IDEA_ID , INIT_PAY_FLAG , FAVOUR_ID from tbm_user_favour  where ework_id = ") +
+                             SqlText(order) + QStringLiteral(" and CITY_ID = ") + SqlText(login().cityid) +
+                             QStringLiteral(" and state = '1' "));
+    if (!favour.isEmpty()) {
+        facts.initPayFlag = favour.first().value(1);
+        facts.favourId = favour.first().value(2);
+    }
+    if (const auto refusal = PrepaidPhsRefusal(rows_, orderCell(ocProduct), orderCell(ocActionType), facts)) {
+        say(this, kCheckTitle, *refusal);
+        return false;
+    }
+    return true;
+}
+
+bool TFrmTollExcept::penaltyChecks() {
+    if (dataProduct_) return true;
+    const QString order = orderCell(ocOrder);
+    const QString breaks = first(QStringLiteral("select count(*) from TBM_BREAK_CASH A, TCM_USER B WHERE B.EWORK_ID=") + SqlText(order) +
+                                 QStringLiteral(" AND A.USER_ID=B.USER_ID AND b.action_type_id in (2,29,31)"));
+    if (breaks.toInt() > 0 && IndexOfCode(rows_, QStringLiteral("1161")) < 0) {
+        say(this, QStringLiteral("系统提示"), QStringLiteral("受理号码的用户,拆机存在违约,请添加科目[其他补费]收取违约金"));
+        return false;
+    }
+    if (orderCell(ocProduct) == QLatin1String("3")) {
+        const QString gift = first(QStringLiteral("select count(*) from tbm_user_favour where ework_id=") + SqlText(order) +
+                                   QStringLiteral(" and favour_id=61 and init_pay_flag='6' and pay_idea_id between 426 and 430 and "
+                                                  "state='1' and action_flag='1'"));
+        if (gift.toInt() > 0 && IndexOfCode(rows_, QStringLiteral("1162")) < 0) {
+            say(this, QStringLiteral("系统提示"), QStringLiteral("享受了装宽带送小灵通优惠活动，必须缴纳月租费"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TFrmTollExcept::commitOrder(CommitMode mode, QString& newStatus) {
+    const QString order = orderCell(ocOrder);
+    // A handset deposit (1155) carries its own discount, rule 98.
+    if (!dataProduct_ && IndexOfCode(rows_, QStringLiteral("1155")) >= 0) {
+        ui->CbFavourable->clear();
+        common::AddPaddedItem(ui->CbFavourable,
+                              common::PaddedItem(QStringLiteral("一岁更精彩小灵通赠送话费300元"), QStringLiteral("98"), common::kParamPadding));
+        ui->CbFavourable->setCurrentIndex(0);
+        const QList<QPair<int, QString>> discount = {
+            {1, order}, {2, {}}, {3, {}}, {4, {}}, {5, login().cityid}, {6, login().gs_PBranch_Cur}, {7, orderCell(ocAskId)},
+            {8, {}}, {9, QStringLiteral("98")}, {10, {}}, {11, {}}, {12, {}}, {13, {}}, {14, orderCell(ocProduct)},
+            {15, QStringLiteral("1")}, {16, QStringLiteral("1")}};
+        if (commitDirect(QStringLiteral("MBM_04_0032"), discount, 10240, 1024, false).result != DirectCommit::Ok) {
+            say(this, kErrorTitle, QStringLiteral("保存优惠数据失败"), ui::Icon::Error);
+            return false;
+        }
+    }
+    const QStringList ways = dataProduct_ ? WaysOf(dataRows_) : WaysOf(rows_);
+    newStatus = NewPayStatus(mode, ways);
+    CommitInput in;
+    in.order = order;
+    in.askId = orderCell(ocAskId);
+    in.staffId = login().StaffId;
+    in.site = login().gs_PSite_Cur;
+    in.cityId = login().cityid;
+    in.bureauId = login().BureauId;
+    in.toCharge = ui->EditToCharge->text();
+    in.factCharge = ui->EditFactCharge->text();
+    in.payWay = codeOf(ui->cbpaytype->currentText());
+    in.sentStatus = SentPayStatus(newStatus, ways);
+    in.ruleId = codeOf(ui->CbFavourable->currentText());
+    in.hasRules = ui->CbFavourable->count() > 0;
+    in.initialType = ui->edtinitial->text();
+    in.agreementId = ui->Edtprotype->text().trimmed();
+    in.lines = dataProduct_ ? CommitLines(dataRows_, newStatus) : CommitLines(rows_, newStatus);
+    const DirectCommit done = commitDirect(QStringLiteral("MBM_04_0029"), CommitFields(in), 16384, 1024, true);
+    if (done.result != DirectCommit::Ok) {
+        say(this, kErrorTitle, done.text, ui::Icon::Error);
+        return false;
+    }
+    commitResult1_ = done.field1;
+    commitResult2_ = done.field2;
+
+    // The order row and the rows paid now.
+    if (QTreeWidgetItem* item = selectedOrder()) {
+        item->setText(ocPayStatus + 1, newStatus);
+        item->setText(ocPayStatusName + 1, pickerName(ui->cbpaystate, newStatus));
+        item->setText(ocFinish + 1, QStringLiteral("1"));
+        ListVwoperCustomDrawSubItem(item);
+    }
+    if (dataProduct_) {
+        MarkPaid(dataRows_, newStatus);
+        showDataRows();
+    } else {
+        MarkPaid(rows_, newStatus);
+        showFeeRows();
+    }
+    registerAgreementDiscount();
+    return true;
+}
+
+void TFrmTollExcept::registerAgreementDiscount() {
+    // Rules 17 to 35, by their number (as text "2" and "3" would fall between them too).
+    bool number = false;
+    const int rule = favourRuleId_.trimmed().toInt(&number);
+    if (!number || rule < 17 || rule > 35) return;
+    const QString order = orderCell(ocOrder);
+    const QStringList values = {userId_, ui->Edtnum->text().trimmed(), QStringLiteral("6"), QStringLiteral("0"), QString(),
+                                login().cityid, order, QString(), QString(), order, phsSerial_, QStringLiteral("6"),
+                                QStringLiteral("0")};
+    for (int n = 1; n <= values.size(); ++n) TGloble::PutField(n, values[n - 1]);
+    TGloble::CallNamedServiceInTrans(TGloble::addresses().PUBAddr, this, QStringLiteral("MBM_01_0148"), 30, 1048576,
+                                     TGloble::tmBeginCallCommit, 4);
+}
+
+void TFrmTollExcept::commitSingle(CommitMode mode) {
+    const bool collect = mode == CommitMode::Collect;
+    if (!selectedOrder()) {
+        message(this, 1);
+        return;
+    }
+    if (!siteAllowed()) return;
+    if (const int refusal = StatusRefusal(mode, orderCell(ocPayStatus), orderCell(ocFinish))) {
+        message(this, refusal);
+        return;
+    }
+    if (!prepaidPhsCheck()) return;
+    if (collect && !penaltyChecks()) return;
+    QString status;
+    if (!commitOrder(mode, status)) return;
+    message(this, collect ? 9 : 22);
+    if (collect && (status == QLatin1String("1") || status == QLatin1String("2"))) {
+        if (ui::dialogs().message(this, common::ChargeMessage(0), common::ChargeMessage(10), ui::Icon::Question,
+                                  ui::Buttons::OkCancel) == ui::Button::Ok) {
+            const bool printed = printInvoice(invoiceLines());
+            if (!dataProduct_) recordPrint(orderCell(ocOrder), printed);
+        }
+    }
+    closeWhenSettled();
+}
+
+void TFrmTollExcept::commitBatch(CommitMode mode) {
+    const bool collect = mode == CommitMode::Collect;
+    const QString askId = ui->Edtaskid->text().trimmed();
+    if (ui::dialogs().message(this, common::ChargeMessage(0), common::ChargeMessage(11) + askId, ui::Icon::Question,
+                              ui::Buttons::YesNo) != ui::Button::Yes)
+        return;
+    struct Committed {
+        QString order, status;
+        bool data = false;
+        QList<common::InvoiceLine> lines;
+        QStringList codes;
+    };
+    QList<Committed> committed;
+    for (int i = 0; i < ui->ListVwoper->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui->ListVwoper->topLevelItem(i);
+        if (ui->ListVwoper->currentItem() != item) ui->ListVwoper->setCurrentItem(item);
+        if (!BatchTakes(orderCell(ocSite), login().gs_PSite_Cur, orderCell(ocPayStatus), orderCell(ocFinish))) continue;
+        if (!prepaidPhsCheck()) continue;
+        if (collect && !penaltyChecks()) continue;
+        QString status;
+        if (!commitOrder(mode, status)) continue;
+        Committed c{orderCell(ocOrder), status, dataProduct_, invoiceLines(), {}};
+        if (!dataProduct_)
+            for (const FeeRow& r : rows_) c.codes << r.code;
+        committed << c;
+    }
+    if (committed.isEmpty()) {
+        message(this, 15, ui::Icon::Warning);
+        return;
+    }
+    QStringList orders;
+    for (const Committed& c : committed) orders << c.order;
+    say(this, common::ChargeMessage(0), BatchSummary(mode, askId, orders));
+    if (!collect) {
+        close();
+        return;
+    }
+    const ui::Button choice = ui::dialogs().message(this, common::ChargeMessage(0), BatchPrintQuestion(), ui::Icon::Question,
+                                                    ui::Buttons::YesNoCancel);
+    QList<Committed> paid;
+    for (const Committed& c : committed)
+        if (c.status == QLatin1String("1") || c.status == QLatin1String("2")) paid << c;
+    if (choice == ui::Button::Yes && !paid.isEmpty()) {
+        // One invoice for the application: the lines of every order charged, one line per item.
+        QList<common::InvoiceLine> lines;
+        QStringList codes;
+        for (const Committed& c : paid) {
+            for (int k = 0; k < c.lines.size(); ++k) {
+                const QString code = k < c.codes.size() ? c.codes[k] : QString();
+                const int at = code.isEmpty() ? -1 : int(codes.indexOf(code));
+                if (at >= 0 && lines[at].printed == c.lines[k].printed) {
+                    lines[at].amount += c.lines[k].amount;
+                    continue;
+                }
+                lines << c.lines[k];
+                codes << code;
+            }
+        }
+        const bool printed = printInvoice(lines);
+        for (const Committed& c : paid)
+            if (!c.data) recordPrint(c.order, printed);
+    } else if (choice == ui::Button::No) {
+        for (const Committed& c : paid) {
+            for (int i = 0; i < ui->ListVwoper->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = ui->ListVwoper->topLevelItem(i);
+                if (item->text(ocOrder + 1) != c.order) continue;
+                if (ui->ListVwoper->currentItem() != item) ui->ListVwoper->setCurrentItem(item);
+                const bool printed = printInvoice(c.lines);
+                if (!c.data) recordPrint(c.order, printed);
+                break;
+            }
+        }
+    }
+    closeWhenSettled();
+}
+
+bool TFrmTollExcept::closeWhenSettled() {
+    for (int i = 0; i < ui->ListVwoper->topLevelItemCount(); ++i)
+        if (ui->ListVwoper->topLevelItem(i)->text(ocFinish + 1) == QLatin1String("0")) return false;
+    close();
+    return true;
+}
+
+// ---- the invoice
+
+// The invoice shows what was received: a row not paid (carried into next month, free) keeps its
+// line and is not printed, as a row whose print flag is "0".
+QList<common::InvoiceLine> TFrmTollExcept::invoiceLines() const {
+    QList<common::InvoiceLine> lines;
+    if (dataProduct_) {
+        for (const DataFeeRow& r : dataRows_)
+            lines.append({r.name, r.fact, r.print != QLatin1String("0") && r.state == QLatin1String("1")});
+    } else {
+        for (const FeeRow& r : rows_) lines.append({r.name, r.fact, r.print == QLatin1String("1") && r.state == QLatin1String("1")});
+    }
+    return lines;
+}
+
+QList<common::InvoiceText> TFrmTollExcept::discountTexts() {
+    QList<common::InvoiceText> texts;
+    const QString product = orderCell(ocProduct);
+    if (product != QLatin1String("3") && product != QLatin1String("4")) return texts;
+    const QString order = ui->Edtorderid->text().trimmed();
+    const QString q = SqlText(order);
+    const QString branch = SqlText(login().gs_PBranch_Cur);
+    const QString rule = favourRuleId_.trimmed();
+    auto serialLine = [&]() {
+        const QString serial = first(QStringLiteral("SELECT T_MEMO FROM TBM_PHSCORRNUM WHERE NEW_EWORK_ID = ") + q);
+        texts.append({630, 380, QStringLiteral("phs串号：") + serial, 10});
+    };
+    if (rule >= QLatin1String("25") && rule <= QLatin1String("31") && rule.size() == 2) {
+        texts += common::WrappedInvoiceText(product == QLatin1String("3") ? QStringLiteral("预存话费送小灵通（Ⅱ）（每月限额消费）")
+                                                                          : QStringLiteral("预存话费送小灵通（Ⅱ）"),
+                                            730, 180);
+        serialLine();
+        return texts;
+    }
+    auto placeFirst = [&](const QString& sql, int x) {
+        const QString name = common::QueryJoined(sql, 0);
+        if (!name.isEmpty()) texts.append({x, 180, name, 10});
+    };
+    placeFirst(QStringLiteral("select favour_name from tpm_favour_action where favour_id =(select distinct favour_id from tbm_user_favour "
+                              "where ework_id= ") +
+                   q + QStringLiteral(" and FAVOUR_ID='56') and object_id=") + branch + QStringLiteral(" "),
+               720);
+    auto planNames = [&](const char* favour, int x) {
+        placeFirst(QStringLiteral("SELECT distinct a.pay_idea_name  FROM tpm_pay a, tbm_user_favour b WHERE b.ework_id = ") + q +
+                       QStringLiteral("   AND b.favour_id = ") + QLatin1String(favour) +
+                       QStringLiteral("   AND b.state = '1'   AND b.action_flag='1'   AND a.PAY_IDEA_ID = b.PAY_IDEA_ID"),
+                   x);
+    };
+    planNames("58", 680);
+    planNames("60", 630);
+    placeFirst(QStringLiteral("select favour_name from tpm_favour_action where favour_id = 61 and object_id=") + branch +
+                   QStringLiteral(" and (exists (select 1 from tbm_user_favour where ework_id=") + q +
+                   QStringLiteral(" and favour_id=61 and state='1') or exists (select 1 from tbm_favour_his where ework_id=") + q +
+                   QStringLiteral(" and favour_id=61))"),
+               630);
+    if (product == QLatin1String("3")) serialLine();
+    planNames("64", 630);
+    QStringList names;
+    for (const QStringList& r :
+         read(QStringLiteral("SELECT distinct a.favour_rule_name  FROM tpm_favour a, tbm_user_favour b    WHERE b.ework_id = ") + q +
+              QStringLiteral("   AND b.state = '1' and a.favour_id!='73'   AND a.favour_rule_id = b.PAY_IDEA_ID union SELECT distinct "
+                             "a.favour_rule_name  FROM tpm_favour a, tbm_favour_his b WHERE b.ework_id = ") +
+              q + QStringLiteral(" and a.favour_id!='73'   AND a.favour_rule_id = b.PAY_IDEA_ID")))
+        if (!r.value(0).isEmpty()) names << r.value(0);
+    if (!names.isEmpty()) texts += common::WrappedInvoiceText(names.join(QLatin1Char(' ')), 680, 180);
+    // The 168 information package is an additional service of the order.
+    for (int i = 0; i < ui->listvwserv->topLevelItemCount(); ++i)
+        if (ui->listvwserv->topLevelItem(i)->text(1).contains(QStringLiteral("168"))) {
+            texts += common::WrappedInvoiceText(QStringLiteral("168信息包月"), 880, 180);
+            break;
+        }
+    if (!phsSerial_.trimmed().isEmpty()) texts.append({630, 380, QStringLiteral("phs串号：") + phsSerial_.trimmed(), 10});
+    return texts;
+}
+
+common::Invoice TFrmTollExcept::invoiceOf(const QList<common::InvoiceLine>& lines) {
+    common::Invoice inv;
+    const QString city = login().cityid;
+    const QString order = ui->Edtorderid->text().trimmed();
+    inv.title = monthlyInvoice_ ? common::MonthlyInvoiceTitle() : common::ChargeMessage(24);
+    inv.order = order;
+    inv.operatorLabel = QStringLiteral("营业收费");
+    inv.date = TGloble::GetServerTime();
+    if (inv.date.isEmpty()) inv.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    inv.name = ui->rbcustname->isChecked() ? common::CustomerNameOfOrder(order) : ui->Edtusername->text().trimmed();
+    inv.number = ui->Edtnum->text().trimmed();
+    if (city == QLatin1String("02")) inv.numberX = 870;
+    inv.lines = lines;
+    if (dataProduct_ && !monthlyInvoice_) {
+        inv.texts.append({720, 180, QStringLiteral("缴款方式:"), 10});
+        inv.texts.append({720, 215, nameOf(ui->cbpaytype->currentText()), 10});
+    } else if (!monthlyInvoice_) {
+        inv.texts += discountTexts();
+    }
+    if (city == QLatin1String("02")) {
+        inv.texts.append({980, 175, nameOf(ui->cbactiontype->currentText()) + nameOf(ui->cbproduct->currentText()), 10});
+        for (int i = 0; i < ui->listvwserv->topLevelItemCount() && i < 6; ++i)
+            inv.texts.append({980, 175 + (i + 1) * 35, ui->listvwserv->topLevelItem(i)->text(1), 10});
+    } else {
+        const QString note = common::QueryJoined(QStringLiteral("select bill_note from tbm_system where OBJECT_ID = ") +
+                                                     SqlText(login().gs_PBranch_Cur) + QStringLiteral(" "),
+                                                 0);
+        if (!note.isEmpty()) inv.texts += common::WrappedInvoiceText(note, 980, 175);
+    }
+    inv.staffId = login().StaffId;
+    if (city == QLatin1String("02")) inv.siteName = login().gs_PSiteName_Cur;
+    return inv;
+}
+
+bool TFrmTollExcept::printedOnceRefuses() {
+    const QString city = login().cityid;
+    if (city == QLatin1String("05")) {
+        const QStringList ways = dataProduct_ ? WaysOf(dataRows_) : WaysOf(rows_);
+        for (const QString& w : ways)
+            if (w != kWayCounter) {
+                say(this, QStringLiteral("系统提示"), QStringLiteral("非正常收费的定单不允许打发票"));
+                return true;
+            }
+    }
+    if (city == QLatin1String("01")) {
+        const QString n = first(QStringLiteral("SELECT count(*) no from TBM_BILL_PRINT a, tbm_oper_his b where a.ework_id =") +
+                                SqlText(ui->Edtorderid->text().trimmed()) +
+                                QStringLiteral("  and a.ework_id=b.ework_id and b.complete_flag='1' and b.state='1' and install_flag!='9'"));
+        if (n.toInt() > 0) {
+            say(this, kCheckTitle,
+                QStringLiteral("该定单已经打过一次发票,不能打印第二次,如果需要可以用一次发票打印换发票,或者退费注销重新受理"),
+                ui::Icon::Warning);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TFrmTollExcept::printInvoice(const QList<common::InvoiceLine>& lines) {
+    if (printedOnceRefuses()) return false;
+    ui::Printing& printer = ui::printing();
+    if (printer.printerNames().isEmpty()) {
+        message(this, 23, ui::Icon::Warning);
+        return false;
+    }
+    try {
+        common::PrintInvoice(printer, invoiceOf(lines));
+        return true;
+    } catch (const ui::PrintError& e) {
+        say(this, QStringLiteral("系统提示"), QStringLiteral("发票打印失败：") + e.text() + QStringLiteral("。收费已完成，可在发票打印处补打。"),
+            ui::Icon::Warning);
+    } catch (const std::exception& e) {
+        say(this, QStringLiteral("系统提示"),
+            QStringLiteral("发票打印失败：") + QString::fromUtf8(e.what()) + QStringLiteral("。收费已完成，可在发票打印处补打。"),
+            ui::Icon::Warning);
+    }
+    return false;
+}
+
+void TFrmTollExcept::recordPrint(const QString& order, bool printed) {
+    const QStringList values = {order, QStringLiteral("1"), login().gs_PSite_Cur, login().StaffId,
+                                printed ? QStringLiteral("1") : QStringLiteral("0"), QString(), QString()};
+    for (int n = 1; n <= values.size(); ++n) TGloble::PutField(n, values[n - 1]);
+    TGloble::CallNamedService(TGloble::addresses().PUBAddr, this, QStringLiteral("MBM_04_0035"), 1048576, 4);
+}
+
+// ---- other exception handling
+
+void TFrmTollExcept::BitBtnexceptClick() {
+    closeEditors();
+    QTreeWidgetItem* item = selectedOrder();
+    if (!item || dataProduct_) return;
+    const QString status = NewPayStatus(CommitMode::Save, WaysOf(rows_));
+    const DirectCommit done =
+        commitDirect(QStringLiteral("MBM_04_0033"),
+                     ExceptFields(orderCell(ocOrder), status, ui->EditToCharge->text().trimmed(), ui->EditFactCharge->text().trimmed(), rows_),
+                     51200, 1024, false);
+    if (done.result != DirectCommit::Ok) {
+        say(this, kErrorTitle, done.text, ui::Icon::Error);
+        return;
+    }
+    for (FeeRow& r : rows_) {
+        r.state = r.way == kWayCounter ? QStringLiteral("1") : QStringLiteral("0");
+        r.thisCommit = QStringLiteral("1");
+    }
+    showFeeRows();
+    item->setText(ocPayStatus + 1, status);
+    item->setText(ocPayStatusName + 1, pickerName(ui->cbpaystate, status));
+    ListVwoperCustomDrawSubItem(item);
+    say(this, QStringLiteral("系统提示"), QStringLiteral("保存数据成功"));
+    ui->BitBtnexcept->setEnabled(false);
+    ListVwoperSelectItem(item);
 }
 
 void TFrmTollExcept::BitBtncloseClick() { close(); }

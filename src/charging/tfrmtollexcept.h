@@ -7,11 +7,15 @@
 // side. The rules themselves are in feerules.h; this class reads the back end and shows.
 #pragma once
 
+#include "chargerules.h"
 #include "feerules.h"
+
+#include "common/invoicelayout.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -44,6 +48,12 @@ public:
     bool monthlyInvoice() const { return monthlyInvoice_; }
     QString chosenRuleId() const { return favourRuleId_; }
     QString phsSerial() const { return phsSerial_; }
+    // What the last commit of MBM_04_0029 replied (FIELD1, FIELD2).
+    QString commitResult1() const { return commitResult1_; }
+    QString commitResult2() const { return commitResult2_; }
+
+    // Called between the commit call and its commit (tests stop the server there).
+    static void setBeforeCommitHook(std::function<void()> hook);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,6 +77,7 @@ private:
     void BitBtncalClick();
     void BitBtncloseClick();
     void chkexceptClick();
+    void BitBtnexceptClick();
     void LvSelectedTollListDblClick(const QModelIndex& index);
     void ListVwdatatollDblClick(const QModelIndex& index);
     void EditfactmoneyChange();
@@ -110,6 +121,25 @@ private:
     bool hasRuleCode() const;
     int favourRowOfSelected() const;
 
+    // ---- committing (chargerules.h) and the invoice
+    bool commonChecks(charging::CommitMode mode);
+    bool prepaidPhsCheck();
+    bool penaltyChecks();
+    // Commits the selected order; its new (computed) status in newStatus.
+    bool commitOrder(charging::CommitMode mode, QString& newStatus);
+    void commitSingle(charging::CommitMode mode);
+    void commitBatch(charging::CommitMode mode);
+    void registerAgreementDiscount();
+    bool closeWhenSettled();
+    // The invoice lines of the selected order's rows.
+    QList<common::InvoiceLine> invoiceLines() const;
+    common::Invoice invoiceOf(const QList<common::InvoiceLine>& lines);
+    QList<common::InvoiceText> discountTexts();
+    bool printedOnceRefuses();
+    // Prints the invoice of the lines (the selected order's unless given); true when printed.
+    bool printInvoice(const QList<common::InvoiceLine>& lines);
+    void recordPrint(const QString& order, bool printed);
+
     // ---- inline editors
     enum class Zone { None, Amount, Way, Print };
     void closeEditors();
@@ -129,4 +159,5 @@ private:
     bool shown_ = false;
     int editRow_ = -1;
     bool applyingEdit_ = false;
+    QString commitResult1_, commitResult2_;
 };

@@ -17,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <memory>
@@ -71,11 +74,14 @@ std::vector<std::string> scripts() {
 // A fresh server over the fixture, the client pointed at it and the parameter table loaded.
 class ScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start({}); }
+    // A server over the fixture and the extra SQL files.
+    void start(const std::vector<std::string>& extra) {
         app();
         atmi::tpterm();
         testsupport::TestServer::Options options;
         options.fixtures = {testsupport::sourcePath("tests/charging/charging.sql")};
+        options.fixtures.insert(options.fixtures.end(), extra.begin(), extra.end());
         server = std::make_unique<testsupport::TestServer>(options);
         const QString dir = QString::fromStdString(testsupport::makeTempDir());
         ASSERT_TRUE(QDir::setCurrent(dir));  // the call log goes here
@@ -106,7 +112,20 @@ protected:
     std::unique_ptr<testsupport::TestServer> server;
 };
 
-class ReplayScript : public ScreenTest, public ::testing::WithParamInterface<std::string> {};
+// A script's own rows, when it has them: 20305-<what>.sql beside it.
+class ReplayScript : public ScreenTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        const QString own = kReplayDir + "/" + QString::fromStdString(GetParam()) + ".sql";
+        start(QFile::exists(own) ? std::vector<std::string>{own.toStdString()} : std::vector<std::string>{});
+    }
+};
+
+// An invoice prints the server's date: the transcript keeps its place, not the day.
+QString withoutDate(QString line) {
+    static const QRegularExpression date(QStringLiteral("^(TEXT (935|1030|1100) 108 )\"[0-9]+\""));
+    return line.replace(date, QStringLiteral("\\1\"<date>\""));
+}
 
 TEST_P(ReplayScript, PrintsItsTranscript) {
     const QString base = kReplayDir + "/" + QString::fromStdString(GetParam());
@@ -135,6 +154,7 @@ TEST_P(ReplayScript, PrintsItsTranscript) {
         }
     }
 
+    for (QString& line : lines) line = withoutDate(line);
     const QString got = lines.join('\n') + '\n';
     if (qEnvironmentVariableIsSet("ZORVIK_UPDATE_TRANSCRIPTS")) {
         QFile f(base + ".transcript");
@@ -177,4 +197,107 @@ TEST_F(ScreenTest, BatchChargingNeedsMoreThanOneOrder) {
     screen->close();
 }
 
+
+// ---- committing, where the transcript cannot reach: a printer that fails, a server that
+// stops between the call and the commit, another counter that charged the order first.
+
+class CommitTest : public ScreenTest {
+protected:
+    void SetUp() override { start({testsupport::sourcePath("tests/charging/replay/20305-commit.sql")}); }
+
+    // The screen with order 20 (all rows at the counter) selected.
+    QWidget* openOrder(ui::driver::ScreenDriver*& driver, const char* order = "012600000020") {
+        QWidget* screen = openScreen("20305", kLogin);
+        driver = new ui::driver::ScreenDriver(screen);
+        driver->check("chkorderid", true);
+        driver->set("Edtorderid", order);
+        driver->click("BitBtnquery");
+        return screen;
+    }
+    std::string status(const char* order) {
+        return server->scalar(std::string("select pay_status from tbm_oper_his where state = '1' and ework_id = '") + order + "'");
+    }
+    std::string records(const char* order) {
+        return server->scalar(std::string("select count(*) from tbm_pay_record where ework_id = '") + order + "'");
+    }
+};
+
+TEST_F(CommitTest, APrintingFailureKeepsTheChargeAndRecordsNotPrinted) {
+    QStringList lines;
+    ui::driver::ReplayServices services([&](const QString& l) { lines << l; });
+    services.install();
+    services.printing().setFailOnBegin(true);
+    ui::driver::ScreenDriver* driver = nullptr;
+    QWidget* screen = openOrder(driver);
+    services.queueAnswer("OK");
+    services.queueAnswer("OK");
+    driver->click("BitBtnok");
+    services.uninstall();
+    delete driver;
+    if (!screen->isHidden()) screen->close();
+    EXPECT_EQ(status("012600000020"), "1");
+    EXPECT_EQ(records("012600000020"), "1");
+    EXPECT_EQ(server->scalar("select print_flag || ' ' || bill_type from tbm_bill_print where ework_id = '012600000020'"), "0 1");
+    EXPECT_TRUE(lines.join('\n').contains("发票打印失败")) << lines.join('\n').toStdString();
+}
+
+TEST_F(CommitTest, AServerStoppedBeforeTheCommitLeavesTheOrderUnpaid) {
+    QStringList lines;
+    ui::driver::ReplayServices services([&](const QString& l) { lines << l; });
+    services.install();
+    ui::driver::ScreenDriver* driver = nullptr;
+    QWidget* screen = openOrder(driver);
+    const std::string path = server->dbPath();
+    TFrmTollExcept::setBeforeCommitHook([&] { server->stop(); });
+    driver->click("BitBtnok");
+    TFrmTollExcept::setBeforeCommitHook(nullptr);
+    services.uninstall();
+    delete driver;
+    screen->close();
+    EXPECT_TRUE(lines.join('\n').contains("MSG error \"错误提示\" \"保存数据失败\"")) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.join('\n').contains("处理收费成功"));
+    // Restarted over the same database: the order is as it was.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    auto scalar = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        std::string out;
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return out;
+    };
+    EXPECT_EQ(scalar("select pay_status from tbm_oper_his where state = '1' and ework_id = '012600000020'"), "0");
+    EXPECT_EQ(scalar("select count(*) from tbm_pay_record where ework_id = '012600000020'"), "0");
+    sqlite3_close(db);
+}
+
+TEST_F(CommitTest, AnOrderChargedAtAnotherCounterMeanwhileIsRefused) {
+    QStringList lines;
+    ui::driver::ReplayServices services([&](const QString& l) { lines << l; });
+    services.install();
+    ui::driver::ScreenDriver* driver = nullptr;
+    QWidget* screen = openOrder(driver);
+    // The other counter: the same order, committed first.
+    QWidget* other = openScreen("20305", kLogin);
+    {
+        ui::driver::ScreenDriver second(other);
+        second.check("chkorderid", true);
+        second.set("Edtorderid", "012600000020");
+        second.click("BitBtnquery");
+        services.queueAnswer("OK");
+        services.queueAnswer("Cancel");
+        second.click("BitBtnok");
+    }
+    lines.clear();
+    driver->click("BitBtnok");
+    services.uninstall();
+    delete driver;
+    screen->close();
+    EXPECT_EQ(lines.join('\n').toStdString(),
+              "MSG error \"错误提示\" \"定单012600000020的缴款状态已是\\\"已收费\\\"，不能再处理收费！请重新查询该定单。\" -> OK (default)");
+    EXPECT_EQ(records("012600000020"), "1");
+    EXPECT_EQ(server->scalar("select count(*) from tbm_pay_info where ework_id = '012600000020'"), "3");
+}
 }  // namespace
