@@ -37,6 +37,10 @@ QString SentPayStatus(const QString& computed, const QStringList& ways) {
     return any(ways, "04") ? QStringLiteral("2") : computed;
 }
 
+QString ExceptPayStatus(const QStringList& ways) {
+    return any(ways, "01") ? NewPayStatus(CommitMode::Collect, ways) : NewPayStatus(CommitMode::Save, ways);
+}
+
 QString PaidFlag(const QString& newStatus, const QString& way) {
     if (newStatus == QLatin1String("1")) return QStringLiteral("1");
     if (newStatus == QLatin1String("2")) return way == kWayCounter ? QStringLiteral("1") : QStringLiteral("0");

@@ -28,6 +28,11 @@ QString NewPayStatus(CommitMode mode, const QStringList& ways);
 // ("04"), else the computed one. The order row on the screen takes the computed status.
 QString SentPayStatus(const QString& computed, const QStringList& ways);
 
+// The status other exception handling gives the order. Its counter rows ("01") are paid by it,
+// so an order with counter rows is charged ("1" when every row is "01", else "2"); without
+// them the status is the saving status.
+QString ExceptPayStatus(const QStringList& ways);
+
 // The paid flag of a line: "1" for every line when the status is "1"; for status "2" "1" on
 // the counter lines ("01") and "0" on the others; "0" for any other status.
 QString PaidFlag(const QString& newStatus, const QString& way);

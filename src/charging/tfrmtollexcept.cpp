@@ -1715,7 +1715,7 @@ void TFrmTollExcept::BitBtnexceptClick() {
     closeEditors();
     QTreeWidgetItem* item = selectedOrder();
     if (!item || dataProduct_) return;
-    const QString status = NewPayStatus(CommitMode::Save, WaysOf(rows_));
+    const QString status = ExceptPayStatus(WaysOf(rows_));
     const DirectCommit done =
         commitDirect(QStringLiteral("MBM_04_0033"),
                      ExceptFields(orderCell(ocOrder), status, ui->EditToCharge->text().trimmed(), ui->EditFactCharge->text().trimmed(), rows_),

@@ -51,6 +51,13 @@ TEST(PayStatus, FromTheWaysOfTheLines) {
     }
 }
 
+TEST(PayStatus, OtherExceptionHandlingChargesTheCounterRows) {
+    EXPECT_EQ(ExceptPayStatus({"01", "01"}), "1");
+    EXPECT_EQ(ExceptPayStatus({"01", "02"}), "2");
+    EXPECT_EQ(ExceptPayStatus({"02", "03"}), "4");
+    EXPECT_EQ(ExceptPayStatus({"02"}), "3");
+}
+
 TEST(Checks, PrepaidPhs) {
     struct Case {
         QList<FeeRow> rows;

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTreeWidget>
 
@@ -45,17 +46,23 @@ const QStringList kLogin = {"StaffId=010001",         "StaffName=王晓梅",    
                             "cityid=01",              "gs_PBranch_Cur=01000001", "gs_PSite_Cur=01000011",
                             "gs_PSiteName_Cur=中心营业厅", "BureauId=0101"};
 
-// The login values the screen reads, from name=value lines (a later line wins).
+// The login values the screen reads, from name=value lines (the first line of a name wins, as
+// the replay puts its own values before the base login).
 void loadLogin(const QStringList& lines) {
     TGloble::LoginContext& l = TGloble::login();
+    QSet<QString> seen;
     const QList<QPair<const char*, QString*>> names = {
         {"StaffId", &l.StaffId},         {"StaffName", &l.StaffName},     {"siteid", &l.siteid},
         {"SiteName", &l.SiteName},       {"cityid", &l.cityid},           {"gs_PBranch_Cur", &l.gs_PBranch_Cur},
         {"gs_PSite_Cur", &l.gs_PSite_Cur}, {"gs_PSiteName_Cur", &l.gs_PSiteName_Cur}, {"BureauId", &l.BureauId}};
     for (const QString& line : lines) {
         const QString name = line.section('=', 0, 0).trimmed();
+        if (seen.contains(name)) continue;
         for (const auto& [n, field] : names)
-            if (name == QLatin1String(n)) *field = line.section('=', 1);
+            if (name == QLatin1String(n)) {
+                *field = line.section('=', 1);
+                seen.insert(name);
+            }
     }
 }
 

@@ -31,3 +31,6 @@ INSERT INTO tbm_system (object_id, bill_note) VALUES ('01000001', '请妥善保�
 -- The customer of order 1, printed when the invoice takes the customer name.
 INSERT INTO tcm_cust (cust_id, cust_name, state) VALUES (300001, '泰和商贸有限公司', '1');
 UPDATE tcm_user SET cust_id = 300001 WHERE user_id = 200001;
+-- A branch that prints monthly invoices (character 30 of its site attributes).
+INSERT INTO tsm_site_organ (site_id, site_name, bureau_id, site_type_id, object_id, city_id, site_attr, state) VALUES
+  ('01000002', '东城分公司', '0101', '1', '01000002', '01', '000000000000000000000000000001', '1');
