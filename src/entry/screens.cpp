@@ -22,6 +22,8 @@
 #include "refundorders/tfrmfavourdeal.h"
 #include "refundorders/tfrmordrefund.h"
 #include "refundorders/tfrmovdayrefund.h"
+#include "screens/tfrmbackvisitcust.h"
+#include "screens/tfrmvmaildown.h"
 #include "screens/tfrmdelphsnums.h"
 #include "screens/tfrmphsaddnewfun.h"
 #include "screens/tfrmlenghaofree.h"
@@ -66,6 +68,8 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
         screen<TFrmPhsAddNewFun>(),
         screen<TFrmLengHaoFree>(),
         screen<TFrmPhsNum>(),
+        screen<TfrmBackvisitCust>(),
+        screen<TFrmVmailDown>(),
     };
     return screens;
 }
@@ -77,7 +81,7 @@ const QStringList& PlaceholderScreens() {
         "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TFrmsetpaystatu",
         "TfrmprintOncebill", "TTollAfterFinish",
         "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TfrmYkhl97", "TFrmAddFavourOrGameId",
-        "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TFrmVmailDown", "TfrmBackvisitCust", "TfrmPhsFavourBuyPrint", "TForm1",
+        "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TfrmPhsFavourBuyPrint", "TForm1",
         "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1", "TFrmAssociateOrdquery",
         "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery", "TFrmQueryMTD", "TFrmGiveFeeList",
         "TFrmHuaFeeFendan", "TFrmtempDelquery",
