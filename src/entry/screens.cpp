@@ -28,6 +28,8 @@
 #include "screens/tfrmphsaddnewfun.h"
 #include "screens/tfrmlenghaofree.h"
 #include "screens/tfrmphsnum.h"
+#include "screens/tfrmaddfavourorgameid.h"
+#include "screens/tfrmphsfavourbuyprint.h"
 
 namespace entry {
 
@@ -70,6 +72,8 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
         screen<TFrmPhsNum>(),
         screen<TfrmBackvisitCust>(),
         screen<TFrmVmailDown>(),
+        screen<TFrmAddFavourOrGameId>(),
+        screen<TfrmPhsFavourBuyPrint>(),
     };
     return screens;
 }
@@ -80,8 +84,7 @@ const QStringList& PlaceholderScreens() {
     static const QStringList classes = {
         "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TFrmsetpaystatu",
         "TfrmprintOncebill", "TTollAfterFinish",
-        "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TfrmYkhl97", "TFrmAddFavourOrGameId",
-        "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TfrmPhsFavourBuyPrint", "TForm1",
+        "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TfrmYkhl97", "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TForm1",
         "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1", "TFrmAssociateOrdquery",
         "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery", "TFrmQueryMTD", "TFrmGiveFeeList",
         "TFrmHuaFeeFendan", "TFrmtempDelquery",

@@ -88,3 +88,37 @@ TEST(NumberRulesTest, ColdReleaseAndSwitchAction) {
 }
 
 }  // namespace
+
+#include "screens/purchaserules.h"
+
+namespace {
+
+TEST(PurchaseRulesTest, AModelsFunctionText) {
+    struct Case {
+        const char *mess, *language, *cmode, *text;
+    };
+    const Case cases[] = {
+        {"1", "1", "0", "支持中文短信功能, 不支持上网功能"}, {"1", "2", "1", "支持英文短信功能, 支持上网功能"},
+        {"1", "3", "0", "支持其它语种短信功能, 不支持上网功能"}, {"1", "", "1", "支持其它语种短信功能, 支持上网功能"},
+        {"0", "1", "1", "不支持短信功能, 支持上网功能"}, {"", "", "", "不支持短信功能, 不支持上网功能"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(screens::TermFunctionText(c.mess, c.language, c.cmode), c.text) << c.mess << c.language << c.cmode;
+}
+
+TEST(PurchaseRulesTest, TheAgreementOfAnotherProductHasNoBoundNumber) {
+    screens::PurchaseAgreement a;
+    a.order = "O";
+    a.number = "N";
+    a.bindNum = "B";
+    a.productId = "4";
+    QStringList texts;
+    for (const auto& t : screens::PurchaseAgreementLayout(a)) texts << t.text;
+    EXPECT_FALSE(texts.contains("B"));
+    EXPECT_EQ(texts.count("N"), 2);
+    a.productId = "3";
+    texts.clear();
+    for (const auto& t : screens::PurchaseAgreementLayout(a)) texts << t.text;
+    EXPECT_EQ(texts.count("B"), 2);
+}
+
+}  // namespace

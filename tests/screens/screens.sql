@@ -44,3 +44,52 @@ INSERT INTO trm_num_fun (num, fun_id, state, oper_date) VALUES
 INSERT INTO trm_num_fun_his (num, fun_id, action, oper_date) VALUES
  ('66010004', '9150', '1', '2026-12-11 09:00:00'),
  ('66010003', '9150', '1', '2026-12-10 09:00:00');
+
+-- Staff credit and the handset purchase. 012612000003: a PHS order not completed, with the
+-- purchase discount on the order and a wage number; 012612000012: completed, the purchase held
+-- by its user, no wage number; 012612000020: accepted by 010002; 012612000021: no purchase
+-- yet; 012612000030: a fixed line
+-- whose number was removed since (order 012612000031).
+INSERT INTO tpm_product (product_id, product_name, state, attrib) VALUES
+ (1, '普通电话', '1', '000000001'), (3, '小灵通', '1', '000000003');
+INSERT INTO tpm_action_type (action_type_id, action_type_name) VALUES (1, '新装'), (2, '拆机');
+
+INSERT INTO tbm_oper_his (ework_id, city_id, object_id, site_id, staff_id, user_id, action_type_id, product_id, user_name, sel_num, install_flag, complete_flag, accept_date, state) VALUES
+ ('012612000003', '01', '01000001', '01000011', '010001', 100003, 1, 3, '李四', '66010003', '1', '0', '2026-12-11 10:20:00', '1'),
+ ('012612000012', '01', '01000001', '01000011', '010001', 100012, 1, 3, '陈一', '66010012', '1', '1', '2026-12-01 09:30:00', '1'),
+ ('012612000020', '01', '01000001', '01000012', '010002', 100020, 1, 3, '赵六', '66010020', '1', '0', '2026-12-10 15:00:00', '1'),
+ ('012612000021', '01', '01000001', '01000011', '010001', 100021, 1, 3, '孙八', '66010021', '1', '0', '2026-12-12 09:00:00', '1'),
+ ('012612000030', '01', '01000001', '01000011', '010001', 100030, 1, 1, '钱七', '82010030', '1', '1', '2026-11-01 09:00:00', '1'),
+ ('012612000031', '01', '01000001', '01000011', '010001', 100030, 2, 1, '钱七', '82010030', '1', '1', '2026-12-01 09:00:00', '1');
+
+INSERT INTO tcm_user (user_id, ework_id, user_name, num, product_id, action_type_id, city_id, state, finish_flag) VALUES
+ (100003, '012612000003', '李四', '66010003', 3, 1, '01', '1', '0'),
+ (100012, '012612000012', '陈一', '66010012', 3, 1, '01', '1', '1'),
+ (100020, '012612000020', '赵六', '66010020', 3, 1, '01', '1', '0'),
+ (100021, '012612000021', '孙八', '66010021', 3, 1, '01', '1', '0'),
+ (100030, '012612000030', '钱七', '82010030', 1, 1, '01', '0', '1'),
+ (100030, '012612000031', '钱七', '82010030', 1, 2, '01', '1', '1');
+
+INSERT INTO tbm_user_favour (ework_id, user_id, city_id, favour_id, pay_idea_id, init_pay_flag, state) VALUES
+ ('012612000003', 100003, '01', 1, 1, '1', '1'),
+ ('012612000020', 100020, '01', 1, 1, '1', '1');
+INSERT INTO tbm_favour_reso (user_id, ework_id, favour_id, pay_idea_id, init_pay_flag, state) VALUES
+ (100012, '012612000012', 1, 1, '1', '1');
+INSERT INTO tbm_intell_reso (ework_id, user_id, bind_num, handset_type, finish_flag, state) VALUES
+ ('012612000003', 100003, '82010003', 'ZTE-200', '0', '1'),
+ ('012612000012', 100012, '82010012', 'UT-100', '1', '1'),
+ ('012612000020', 100020, '82010020', 'UT-100', '0', '1');
+INSERT INTO tbm_bill_print (ework_id, bill_type, print_flag, site_id, staff_id, print_date) VALUES
+ ('012612000012', '2', '1', '01000011', '010001', '2026-12-01 09:50:00'),
+ ('012612000012', '1', '1', '01000011', '010001', '2026-12-01 09:45:00');
+INSERT INTO tbm_phs_associate (ework_id, associate_one, associate_two, staff_id, oper_date, state) VALUES
+ ('012612000003', '88001', NULL, '010001', '2026-12-11 10:25:00', '1');
+
+INSERT INTO tbm_terminal_type (term_type, term_type_name, product_id, city_id) VALUES
+ ('01', '直板机', 0, '01'), ('02', '翻盖机', 0, '01');
+INSERT INTO tbm_terminal (term_id, term_name, term_type, product_id, city_id, mess_flag, sms_language, cmode_flag) VALUES
+ ('T100', 'UT-100',  '01', 0, '01', '1', '1', '0'),
+ ('T200', 'ZTE-200', '02', 0, '01', '1', '2', '1'),
+ ('T300', 'SAN-300', '01', 0, '01', '0', NULL, '0');
+INSERT INTO tbm_terminal_reso (user_id, ework_id, num, city_id, term_id, come_from, color_id, state) VALUES
+ (100003, '012612000003', '66010003', '01', 'T200', '02', '02', '1');

@@ -8,9 +8,11 @@
 // "ROW <columns joined by |>". A line "#FILE <name>" adds the lines of $TMP/<name>.
 //
 // ZORVIK_UPDATE_TRANSCRIPTS=1 writes the transcripts instead of comparing (review the diff).
+#include "screens/tfrmaddfavourorgameid.h"
 #include "screens/tfrmdelphsnums.h"
 #include "screens/tfrmlenghaofree.h"
 #include "screens/tfrmphsaddnewfun.h"
+#include "screens/tfrmphsfavourbuyprint.h"
 #include "screens/tfrmphsnum.h"
 
 #include "atmi/atmi.h"
@@ -67,6 +69,14 @@ QWidget* createScreen(const QString& code) {
         {"20536", [] { return new TFrmPhsAddNewFun; }},
         {"20526", [] { return new TFrmLengHaoFree; }},
         {"20539", [] { return new TFrmPhsNum; }},
+        {"20524", [] { return new TFrmAddFavourOrGameId; }},
+        {"20525",
+         [] {
+             auto* s = new TFrmAddFavourOrGameId;
+             s->setProperty("OpenMode", "1");
+             return s;
+         }},
+        {"21201", [] { return new TfrmPhsFavourBuyPrint; }},
     };
     auto it = screens.find(code);
     return it == screens.end() ? nullptr : it->second();
