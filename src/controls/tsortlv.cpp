@@ -128,69 +128,69 @@ void TSortLV::Sort(TLVSortState& state, int column) {
     int& direction = state.directions[std::size_t(column)];
     const int d = direction;
 
-    // Every row's value is read once: blank or not, and the number or the collation key.
+    // Every row's value is read once: pinned or not, blank or not, and the number or the
+    // collation key.
     QTreeWidgetItem* root = list->invisibleRootItem();
     const int n = root->childCount();
-    std::vector<QTreeWidgetItem*> rows, pinned;
-    rows.reserve(std::size_t(n));
-    std::vector<QString> values;
-    values.reserve(std::size_t(n));
+    std::vector<QTreeWidgetItem*> rows(static_cast<std::size_t>(n));
+    std::vector<char> pinned(static_cast<std::size_t>(n)), blank(static_cast<std::size_t>(n));
+    std::vector<QString> values(static_cast<std::size_t>(n));
     bool textMode = false;
     for (int i = 0; i < n; ++i) {
         QTreeWidgetItem* row = root->child(i);
-        if (isPinned(row)) {
-            pinned.push_back(row);
-            continue;
-        }
-        rows.push_back(row);
-        values.push_back(cell(row, column));
-        if (!textMode && isTextValue(values.back(), state.decimal)) textMode = true;
+        rows[std::size_t(i)] = row;
+        pinned[std::size_t(i)] = isPinned(row);
+        if (pinned[std::size_t(i)]) continue;
+        QString& v = values[std::size_t(i)];
+        v = cell(row, column);
+        blank[std::size_t(i)] = v.isEmpty();
+        if (!textMode && isTextValue(v, state.decimal)) textMode = true;
     }
-    std::vector<int> order(rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::vector<QCollatorSortKey> texts;
+    std::vector<double> numbers;
     if (textMode) {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(values.size());
-        for (const QString& v : values) keys.push_back(collator_->sortKey(v));
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
-            return d == 1 ? c < 0 : c > 0;
-        });
+        texts.reserve(std::size_t(n));
+        for (const QString& v : values) texts.push_back(collator_->sortKey(v));
     } else {
-        // Blank cells stay last in both directions, except in the caption column, where a
-        // descending sort puts them on top.
-        struct Key {
-            bool blank;
-            double number;
-        };
-        std::vector<Key> keys;
-        keys.reserve(values.size());
-        for (const QString& v : values)
-            keys.push_back({v.isEmpty(), v.isEmpty() ? 0.0 : (state.decimal ? v.toDouble() : double(v.toLongLong()))});
-        const bool blanksFirst = d == -1 && column == 0;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const Key& x = keys[std::size_t(a)];
-            const Key& y = keys[std::size_t(b)];
-            if (x.blank || y.blank) return x.blank != y.blank && (x.blank == blanksFirst);
-            return d == 1 ? x.number < y.number : x.number > y.number;
-        });
+        numbers.resize(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const QString& v = values[std::size_t(i)];
+            if (!v.isEmpty()) numbers[std::size_t(i)] = state.decimal ? v.toDouble() : double(v.toLongLong());
+        }
     }
+    // Pinned rows after all others. In number columns blank cells stay last in both
+    // directions, except in the caption column, where a descending sort puts them on top.
+    const bool blanksFirst = d == -1 && column == 0;
+    const auto less = [&](int a, int b) {
+        const std::size_t x = std::size_t(a), y = std::size_t(b);
+        if (pinned[x] || pinned[y]) return !pinned[x] && pinned[y];
+        if (textMode) {
+            const int c = texts[x].compare(texts[y]);
+            return d == 1 ? c < 0 : c > 0;
+        }
+        if (blank[x] || blank[y]) return blank[x] != blank[y] && (blank[x] != 0) == blanksFirst;
+        return d == 1 ? numbers[x] < numbers[y] : numbers[x] > numbers[y];
+    };
 
-    // The rows go back in their new order in one step; selection and current row are kept.
-    QTreeWidgetItem* current = list->currentItem();
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    QList<QTreeWidgetItem*> sorted;
-    sorted.reserve(n);
-    for (int i : order) sorted.append(rows[std::size_t(i)]);
-    for (QTreeWidgetItem* row : pinned) sorted.append(row);
-    const bool updates = list->updatesEnabled();
-    list->setUpdatesEnabled(false);
-    (void)root->takeChildren();
-    list->addTopLevelItems(sorted);
-    list->setUpdatesEnabled(updates);
-    const QSignalBlocker block(list);
-    if (current) list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    for (QTreeWidgetItem* row : selected) row->setSelected(true);
+    {
+        // The rows go back in their new order in one step; selection and current row are kept.
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) order[std::size_t(i)] = i;
+        std::stable_sort(order.begin(), order.end(), less);
+        QTreeWidgetItem* current = list->currentItem();
+        const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        QList<QTreeWidgetItem*> sorted;
+        sorted.reserve(n);
+        for (int i : order) sorted.append(rows[std::size_t(i)]);
+        const bool updates = list->updatesEnabled();
+        list->setUpdatesEnabled(false);
+        (void)root->takeChildren();
+        list->addTopLevelItems(sorted);
+        list->setUpdatesEnabled(updates);
+        const QSignalBlocker block(list);
+        if (current) list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+        for (QTreeWidgetItem* row : selected) row->setSelected(true);
+    }
 
     const int image = direction == 1 ? kImageAscending : kImageDescending;
     header->setData(column, kImageRole, image);

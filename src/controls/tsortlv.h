@@ -29,7 +29,8 @@
 //     sort by value.
 //
 // Each sort reads every row's value once and sorts by the values read (numbers parsed, texts
-// by their collation keys), so a click on a list of 100,000 rows stays quick.
+// by their collation keys), then takes the rows out and puts them back in their new order in
+// one step each.
 #pragma once
 
 #include <QObject>
