@@ -13,6 +13,7 @@ void registerBusinessServices(ServiceRegistry& r) {
     registerNumberServices(r);
     registerAgreementServices(r);
     registerStaffServices(r);
+    registerFeeMappingServices(r);
     registerWorkflowServices(r);
     registerDiagnosticServices(r);
 }

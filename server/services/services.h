@@ -90,6 +90,7 @@ void registerRefundOrderServices(ServiceRegistry& r);
 void registerNumberServices(ServiceRegistry& r);
 void registerAgreementServices(ServiceRegistry& r);
 void registerStaffServices(ServiceRegistry& r);
+void registerFeeMappingServices(ServiceRegistry& r);
 void registerWorkflowServices(ServiceRegistry& r);
 
 }  // namespace server

@@ -30,6 +30,7 @@
 #include "screens/tfrmphsnum.h"
 #include "screens/tfrmaddfavourorgameid.h"
 #include "screens/tfrmphsfavourbuyprint.h"
+#include "screens/tfrmykhl97.h"
 
 namespace entry {
 
@@ -74,6 +75,7 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
         screen<TFrmVmailDown>(),
         screen<TFrmAddFavourOrGameId>(),
         screen<TfrmPhsFavourBuyPrint>(),
+        screen<TfrmYkhl97>(),
     };
     return screens;
 }
@@ -84,7 +86,7 @@ const QStringList& PlaceholderScreens() {
     static const QStringList classes = {
         "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TFrmsetpaystatu",
         "TfrmprintOncebill", "TTollAfterFinish",
-        "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TfrmYkhl97", "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TForm1",
+        "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TForm1",
         "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1", "TFrmAssociateOrdquery",
         "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery", "TFrmQueryMTD", "TFrmGiveFeeList",
         "TFrmHuaFeeFendan", "TFrmtempDelquery",

@@ -93,3 +93,12 @@ INSERT INTO tbm_terminal (term_id, term_name, term_type, product_id, city_id, me
  ('T300', 'SAN-300', '01', 0, '01', '0', NULL, '0');
 INSERT INTO tbm_terminal_reso (user_id, ework_id, num, city_id, term_id, come_from, color_id, state) VALUES
  (100003, '012612000003', '66010003', '01', 'T200', '02', '02', '1');
+
+-- Cash-fee mapping: three rows of city 01 (one for every product), one of city 03.
+INSERT INTO tpm_acct_item_type (acct_item_type_id, acct_item_type_name) VALUES
+ (1002, '初装费'), (1003, '手续费'), (1161, '预存话费'), (1163, '话机款');
+INSERT INTO jk_ykhl_97_kmgl (sn, product_id, action_type_id, user_type, cwxm, jqxm, agio_flag, flag, city_id) VALUES
+ (1, 1, 1, '1', '01', 1002, '0', '1', '01'),
+ (3, 3, 1, '0', '05', 1163, '1', '1', '01'),
+ (4, 0, 1, '1', '09', 1161, '0', '0', '01'),
+ (5, 1, 1, '1', '01', 1002, '0', '1', '03');

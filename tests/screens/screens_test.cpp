@@ -14,6 +14,7 @@
 #include "screens/tfrmphsaddnewfun.h"
 #include "screens/tfrmphsfavourbuyprint.h"
 #include "screens/tfrmphsnum.h"
+#include "screens/tfrmykhl97.h"
 
 #include "atmi/atmi.h"
 #include "dialect/dialect.h"
@@ -77,6 +78,7 @@ QWidget* createScreen(const QString& code) {
              return s;
          }},
         {"21201", [] { return new TfrmPhsFavourBuyPrint; }},
+        {"20319", [] { return new TfrmYkhl97; }},
     };
     auto it = screens.find(code);
     return it == screens.end() ? nullptr : it->second();
