@@ -1212,3 +1212,73 @@ INSERT OR IGNORE INTO tbm_pay_record (ework_id, pay_record, ask_id, inout_flag, 
 INSERT OR IGNORE INTO tbm_return_ord (ework_id, return_type_id, user_name, cust_card_type, cust_card_no, acct_id, product_id, action_type_id, old_product_id, num, favour_rule_id, favour_id, acct_item_type_id, return_value, fact_value, return_flag, in_date, accept_date, return_date, hl_date, staff_id, site_id, object_id, addr, reason_id, branch_no, note, first_note, second_note) VALUES
  ('012611000103', '1', '郑七', '1', '370102198707077777', 500103, 1, 1, NULL, '82011103', 40, 40, 1002, 40.00,  40.00, '1', '2026-11-25 08:00:00', '2026-11-05 09:00:00', '2026-12-01 10:30:00', NULL,                  '010001', '01000011', '01000001', '泉城路7号',   NULL, 'JF0101', '优惠规则40调整退差价', NULL, '010001'),
  ('012610000203', '2', '冯八', '1', '370102198909099999', 500203, 1, 1, NULL, '82011203', NULL, NULL, 1002, 200.00, NULL, '2', '2026-11-20 08:00:00', '2026-10-18 10:00:00', NULL,                  '2026-11-30 00:00:00', '010001', '01000011', '01000001', '经十路8号',   '02', 'JF0101', '超期未装机退初装费', NULL, NULL);
+
+---------------------------------------------------------------------------------------------
+-- Work-order flow showcase and follow-up visits (20538), voice-mail orders (20537).  Flow
+-- 900021 (order 012612000021) has a node of every kind and a line of every route mode (0-11,
+-- and one chosen on the chart, "100"); it stands at 施工 after one return and one exception.
+---------------------------------------------------------------------------------------------
+INSERT OR IGNORE INTO twm_exec_ord (order_id, ework_id, wf_id, busi_id, sync_flag, object_id, create_date, finish_intf_code, prev_order_id, next_order_id, install_flag, local_net_id, sync_order_id, rela_order_id, attr_str_id, finish_date, time_limit, rela_order) VALUES
+ ('012612000021', '012612000021', 900021, 'B001', '0', '01000001', '2026-12-12 14:10:00', 'JG01', NULL, NULL, '1', '0531', NULL, NULL, '10100', NULL, 72, NULL);
+
+INSERT OR IGNORE INTO twm_wf_flow (wf_id, sysflow_id, name) VALUES
+ (900021, 'SF0001', '普通电话新装流程');
+
+INSERT OR IGNORE INTO twm_wf_pu (wf_id, wfpu_id, busi_pu_id, name, pu_idx, time_limit, install_flag, state, pu_left, pu_top, shape_type, fini_flag) VALUES
+ (900021, 'N0', NULL,  '开始',       1,  0,  '1', '3', 40,  40,  '0', '1'),
+ (900021, 'N1', '001', '受理',       2,  2,  '1', '3', 200, 40,  '1', '1'),
+ (900021, 'N2', '002', '稽核',       3,  4,  '1', '3', 360, 40,  '2', '1'),
+ (900021, 'N3', NULL,  '资源等待',   4,  24, '1', '1', 520, 40,  '3', '0'),
+ (900021, 'N6', NULL,  '资源子流程', 5,  24, '1', '1', 40,  200, '5', '0'),
+ (900021, 'N4', '003', '施工',       6,  48, '1', '2', 360, 200, '1', '0'),
+ (900021, 'N5', NULL,  '装机完成',   7,  0,  '1', '1', 520, 200, '4', '0'),
+ (900021, 'N7', NULL,  '资料归档',   8,  2,  '1', '1', 200, 360, '6', '0'),
+ (900021, 'N8', '010', '质检',       9,  8,  '1', '1', 360, 360, '1', '0'),
+ (900021, 'N9', '011', '竣工',       10, 2,  '1', '1', 520, 360, '7', '0');
+
+INSERT OR IGNORE INTO twm_wf_edge (wf_id, sedge, ename, emode, begin_pu_id, end_pu_id, econd, estate, enote) VALUES
+ (900021, 'E01', '开始-受理',     '0',   'N0', 'N1', NULL,         '0', NULL),
+ (900021, 'E02', '受理-稽核',     '0',   'N1', 'N2', NULL,         '0', NULL),
+ (900021, 'E03', '稽核退单',      '1',   'N2', 'N1', '稽核不通过', '0', '退回受理点核实'),
+ (900021, 'E04', '稽核-施工',     '3',   'N2', 'N4', '稽核通过',   '0', NULL),
+ (900021, 'E05', '资源到位',      '2',   'N5', 'N3', NULL,         '0', NULL),
+ (900021, 'E06', '转资源子流程',  '7',   'N1', 'N6', '缺资源',     '0', NULL),
+ (900021, 'E07', '子流程归档',    '5',   'N6', 'N7', NULL,         '0', NULL),
+ (900021, 'E08', '施工-竣工',     '8',   'N4', 'N9', '无需质检',   '0', NULL),
+ (900021, 'E09', '归档-施工',     '4',   'N7', 'N4', NULL,         '0', NULL),
+ (900021, 'E10', '质检-装机完成', '6',   'N8', 'N5', '质检合格',   '0', NULL),
+ (900021, 'E11', '装机完成-质检', '9',   'N5', 'N8', NULL,         '0', NULL),
+ (900021, 'E12', '竣工回施工',    '10',  'N9', 'N4', '竣工退回',   '0', NULL),
+ (900021, 'E13', '装机完成-受理', '11',  'N5', 'N1', '资料不符',   '0', NULL),
+ (900021, 'E14', '等待-装机完成', '100', 'N3', 'N5', NULL,         '0', NULL);
+
+INSERT OR IGNORE INTO twm_wf_currpu (wf_id, busi_pu_id, wfpu_id, site_id, staff_id, begin_time) VALUES
+ (900021, '003', 'N4', '01000011', '010002', '2026-12-12 14:50:00');
+
+INSERT OR IGNORE INTO twm_wf_currpu_his (his_id, wf_id, busi_pu_id, wfpu_id, site_id, staff_id, begin_time, end_time, operate_type, work_kind, action_state, his_date) VALUES
+ (2101, 900021, '001', 'N1', '01000011', '010001',   '2026-12-12 14:10:00', '2026-12-12 14:15:00', '01', '01', '3', '2026-12-12 14:15:00'),
+ (2102, 900021, '002', 'N2', '系统处理', '系统处理', '2026-12-12 14:15:00', '2026-12-12 14:20:00', '03', '01', '4', '2026-12-12 14:20:00'),
+ (2103, 900021, '001', 'N1', '01000011', '010001',   '2026-12-12 14:20:00', '2026-12-12 14:30:00', '02', '01', '3', '2026-12-12 14:30:00'),
+ (2104, 900021, '002', 'N2', '01000012', '010003',   '2026-12-12 14:30:00', '2026-12-12 14:50:00', '02', '02', '3', '2026-12-12 14:50:00'),
+ (2105, 900021, '003', 'N4', '01000011', '010002',   '2026-12-12 14:50:00', NULL,                  '01', '02', '2', '2026-12-12 14:50:00');
+
+INSERT OR IGNORE INTO twm_ord_back (back_id, order_id, wf_id, busi_pu_id, back_reason_id, work_kind, action_type_id, product_id, install_flag, action_state, staff_id, site_id, back_date, note) VALUES
+ (2101, '012612000021', 900021, '002', '01', '01', 1, 1, '1', '4', '010003', '01000012', '2026-12-12 14:20:00', '装机地址门牌号不详');
+
+INSERT OR IGNORE INTO twm_ord_except (except_id, order_id, wf_id, busi_pu_id, except_desc, staff_id, site_id, in_date, out_date) VALUES
+ (2101, '012612000021', 900021, '003', '端口资源预占超时', '010002', '01000011', '2026-12-12 14:52:00', '2026-12-12 14:58:00');
+
+-- Follow-up visits: 012611000402 was called back; 012610000403, 012611000401 and 012611000404
+-- (completed) wait for theirs.
+INSERT OR IGNORE INTO tbm_visit_info (visit_id, ework_id, city_id, object_id, site_id, staff_id, visit_date, visit_info, state) VALUES
+ (2101, '012611000402', '01', '01000001', '01000012', '010003', '2026-12-10 10:30:00', '用户反映装机及时，话音清晰', '1');
+
+-- Voice-mail transfers besides those above: busy transfer removed on 012612000004, idle transfer
+-- added on 012612000023.
+INSERT OR IGNORE INTO tbm_newfun_reso (ework_id, newfunc_id, user_id, action_flag, state, oper_date) VALUES
+ ('012612000004', '9156', 100004, '2', '1', '2026-12-12 08:40:00'),
+ ('012612000023', '9157', 100023, '1', '1', '2026-12-12 14:30:00');
+
+-- The idle transfer of 012612000023 came with a handset (终端领取 "领" on 20537).
+INSERT OR IGNORE INTO tbm_terminal_reso (term_reso_id, user_id, ework_id, num, city_id, term_id, come_from, color_id, gift_name, note, state) VALUES
+ (2101, 100023, '012612000023', '82010023', '01', 'HS-2101', NULL, NULL, NULL, '语音信箱话机', '1');
