@@ -1572,8 +1572,8 @@ QList<common::InvoiceText> TFrmTollExcept::discountTexts() {
     const QString branch = SqlText(login().gs_PBranch_Cur);
     const QString rule = favourRuleId_.trimmed();
     auto serialLine = [&]() {
-        const QString serial = first(QStringLiteral("SELECT T_MEMO FROM TBM_PHSCORRNUM WHERE NEW_EWORK_ID = ") + q);
-        texts.append({630, 380, QStringLiteral("phs串号：") + serial, 10});
+        const QString serial = first(QStringLiteral("SELECT T_MEMO FROM TBM_PHSCORRNUM WHERE NEW_EWORK_ID = ") + q).trimmed();
+        if (!serial.isEmpty()) texts.append({630, 380, QStringLiteral("phs串号：") + serial, 10});
     };
     if (rule >= QLatin1String("25") && rule <= QLatin1String("31") && rule.size() == 2) {
         texts += common::WrappedInvoiceText(product == QLatin1String("3") ? QStringLiteral("预存话费送小灵通（Ⅱ）（每月限额消费）")
