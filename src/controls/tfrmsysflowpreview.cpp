@@ -11,6 +11,8 @@
 #include "common/sqlquote.h"
 #include "gateway/context.h"
 #include "gateway/tgloble.h"
+#include "ui/dialogs.h"
+#include "ui/filedialogs.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -171,10 +173,14 @@ QWidget* TFrmSysFlowPreview::buildChartTab() {
     canvas_->resize(800, 500);
     chartArea_->setWidget(canvas_);
     layout->addWidget(chartArea_, 1);
+    auto* save = new QPushButton(QStringLiteral("保存图片(&S)"), page);
+    save->setObjectName(QStringLiteral("BtnSaveChart"));
+    connect(save, &QPushButton::clicked, this, &TFrmSysFlowPreview::SaveChart);
     auto* close = new QPushButton(QStringLiteral("关闭(&X)"), page);
     close->setObjectName(QStringLiteral("BtnClose%1").arg(tabChart));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     auto* row = new QHBoxLayout;
+    row->addWidget(save);
     row->addStretch(1);
     row->addWidget(close);
     layout->addLayout(row);
@@ -536,6 +542,21 @@ void TFrmSysFlowPreview::OpenAttr(const QString& type) {
     QLineEdit* field = attrFields_.value(12);
     dialog.Load(type, field ? field->text() : QString());
     if (dialog.exec() == QDialog::Accepted && field) field->setText(dialog.Result());
+}
+
+void TFrmSysFlowPreview::SaveChart() {
+    const auto choice = ui::fileDialogs().saveFile(this, QStringLiteral("保存流程图"), QStringLiteral("PNG图片 (*.png)|*.png"),
+                                                   1, EdtOrdDtl_->text().trimmed() + QStringLiteral(".png"));
+    if (!choice) return;
+    QString path = choice->path;
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
+    // Twice the screen's pixels, sharp enough to print or to attach to a complaint.
+    if (!canvas_->SaveToPng(path, 2.0)) {
+        ui::dialogs().message(this, QStringLiteral("系统提示"), QStringLiteral("保存流程图失败：") + path,
+                              ui::Icon::Warning);
+        return;
+    }
+    ui::announceFileWritten(path);
 }
 
 void TFrmSysFlowPreview::ConfirmFlow() {

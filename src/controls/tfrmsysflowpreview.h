@@ -45,6 +45,8 @@ public:
 
     // Enter in the order box: the order's flow, the active tab and the chart.
     void EdtOrdDtlKeyPress();
+    // "保存图片(&S)" on the chart tab: the chart with its nodes as a PNG file the operator names.
+    void SaveChart();
     QString FlowId() const { return flowId_; }
     bool TabLoaded(int tab) const { return loaded_[tab]; }
     // How often each tab read its rows (the lazy loading is visible to tests).

@@ -11,11 +11,13 @@
 #include "gateway/context.h"
 #include "test_server.h"
 #include "ui/dialogs.h"
+#include "ui/filedialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -177,6 +179,22 @@ TEST_F(FlowPreview, AnOrderKeptInTheHistoryTables) {
     EXPECT_EQ(preview->FlowId(), "");
     EXPECT_TRUE(preview->nodes().empty());
     EXPECT_EQ(child<QLineEdit>("EdtSysFlow")->text(), "小灵通新装流程");
+}
+
+TEST_F(FlowPreview, TheChartSavedAsAnImage) {
+    ui::ScriptedFileDialogs files;
+    ui::setFileDialogs(&files);
+    open("012612000001");
+    const QString path = QString::fromStdString(testsupport::makeTempDir()) + "/flow";
+    files.queueChoice(path, 1);
+    child<QPushButton>("BtnSaveChart")->click();
+    ui::setFileDialogs(nullptr);
+    ASSERT_EQ(files.shown().size(), 1u);
+    EXPECT_EQ(files.shown()[0].fileName, "012612000001.png");
+    const QImage image(path + ".png");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), preview->canvas()->size() * 2);
+    EXPECT_EQ(image.pixelColor(2 * (270 + 26), 2 * (30 + 26)), QColor(128, 0, 255));
 }
 
 TEST_F(FlowPreview, ANodeBothFinishedAndCurrentShowsAsCurrent) {
