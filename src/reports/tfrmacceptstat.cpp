@@ -122,6 +122,7 @@ void Tfrmacceptstat::runReport() { BitBtnsumClick(); }
 void Tfrmacceptstat::BitBtnsumClick() {
     const QString mode = modeCode();
     if (!checkScope(mode)) return;
+    // 0 rows: nothing found; -1: the operator cancelled the run.
     if (writeReport(mode) == 0) info(QStringLiteral("查询不到您需要的数据"));
 }
 
@@ -156,42 +157,29 @@ QString Tfrmacceptstat::buildQuery(const QString& mode) const {
 
 int Tfrmacceptstat::writeReport(const QString& mode) {
     ui::Workbook& book = F1Book1->workbook();
+    // The orders, staged: with "不带续费动作统计" the number changes (action 74) are left out. The
+    // select runs in the background (a large window takes a while); cancelled, it leaves the
+    // report as it was.
+    const std::optional<SelectRows> result = runSelect(buildQuery(mode));
+    if (!result) return -1;
     setLastRowCount(0);
     if (book.lastRow() >= kFirstDataRow) book.clearRange({kFirstDataRow, 1, book.lastRow(), kColumns});
     book.setLastRow(kFirstDataRow - 1);
-
-    // The orders, staged: with "不带续费动作统计" the number changes (action 74) are left out.
     std::vector<OrderRow> orders;
     {
-        ui::BusyCursor busy;
-        TGloble::TTdeCon q;
-        q.setAutoConnect(false);
-        q.setWsnAddr(TGloble::addresses().PUBAddr);
-        q.setSql(buildQuery(mode));
-        q.Open();
-        if (q.Active() && q.RecordCount() > 0) {
-            int col[16];
-            const char* names[] = {"ework_id", "no1",    "product_id", "no2",       "user_name", "addr",
-                                   "sel_num",  "old_num", "staff_id",  "nodate",    "total_fee", "note",
-                                   "pay_status", "account", "cust_name"};
-            for (int k = 0; k < 15; ++k) {
-                col[k] = -1;
-                for (int c = 0; c < int(q.Names().size()); ++c)
-                    if (q.Names()[size_t(c)].compare(QLatin1String(names[k]), Qt::CaseInsensitive) == 0) col[k] = c;
-            }
-            const bool drop74 = ui_->CheckBox1->isChecked();
-            orders.reserve(size_t(q.RecordCount()));
-            q.First();
-            while (!q.Eof()) {
-                auto f = [&](int k) { return col[k] < 0 ? QString() : q.FieldByIndex(col[k]); };
-                OrderRow o{f(0), f(1).trimmed(), f(2).trimmed(), f(3).trimmed(), f(4), f(5), f(6), f(7), f(8),
-                           f(9), f(10), f(11), f(12), f(13), f(14)};
-                if (!(drop74 && o.action == "74")) orders.push_back(std::move(o));
-                q.Next();
-            }
+        const char* names[] = {"ework_id", "no1",    "product_id", "no2",       "user_name", "addr",
+                               "sel_num",  "old_num", "staff_id",  "nodate",    "total_fee", "note",
+                               "pay_status", "account", "cust_name"};
+        int col[15];
+        for (int k = 0; k < 15; ++k) col[k] = result->column(QLatin1String(names[k]));
+        const bool drop74 = ui_->CheckBox1->isChecked();
+        orders.reserve(result->rows.size());
+        for (const QStringList& row : result->rows) {
+            auto f = [&](int k) { return col[k] < 0 ? QString() : row.value(col[k]); };
+            OrderRow o{f(0), f(1).trimmed(), f(2).trimmed(), f(3).trimmed(), f(4), f(5), f(6), f(7), f(8),
+                       f(9), f(10), f(11), f(12), f(13), f(14)};
+            if (!(drop74 && o.action == "74")) orders.push_back(std::move(o));
         }
-        q.Close();
-        q.Disconnect();
     }
     const int n = int(orders.size());
     if (n == 0) return 0;

@@ -1,6 +1,8 @@
 #include "workbookreport.h"
 
+#include "atmi/atmi.h"
 #include "common/output.h"
+#include "fml/fields.h"
 #include "common/pickers.h"
 #include "common/sqlquote.h"
 #include "gateway/config.h"
@@ -27,7 +29,11 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace reports {
 
@@ -298,6 +304,91 @@ QString WorkbookReport::serverTime() {
     const QString t = TGloble::GetServerTime();
     if (!t.isEmpty()) return t;
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// ---------------------------------------------------------------------------------------
+// A long select
+
+namespace {
+
+// What the worker of a select and the screen share.
+struct SelectJob {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    WorkbookReport::SelectRows result;
+};
+
+// Runs sql through MPubService on a connection of its own (the worker thread's).
+void runSelectJob(const std::shared_ptr<SelectJob>& job, const std::string& address, const std::string& sql) {
+    WorkbookReport::SelectRows out;
+    atmi::Client client;
+    if (client.open(address) == 0) {
+        fml::Buffer request(sql.size() + 256), reply(64 * 1024);
+        request.add(fml::SQLTEXT, sql);
+        if (client.call("MPubService", request, reply, atmi::TPNOTRAN) == 0) {
+            const auto count = reply.get(fml::COLCOUNT, 0);
+            const int columns = count ? QString::fromUtf8(count->data(), int(count->size())).toInt() : 0;
+            std::vector<std::optional<std::size_t>> where;
+            for (int c = 0; c < columns; ++c) {
+                const auto name = reply.get(fml::COLNAME, c);
+                out.names << (name ? QString::fromUtf8(name->data(), int(name->size())) : QString());
+                where.push_back(reply.slotOf(fml::FIELD(c + 1)));
+            }
+            const int rows = columns > 0 ? reply.occurrences(fml::FIELD(1)) : 0;
+            out.rows.reserve(std::size_t(std::max(rows, 0)));
+            for (int r = 0; r < rows; ++r) {
+                QStringList row;
+                row.reserve(columns);
+                for (int c = 0; c < columns; ++c) {
+                    const auto v = where[std::size_t(c)] ? reply.getAt(*where[std::size_t(c)], r) : std::nullopt;
+                    row << (v ? QString::fromUtf8(v->data(), int(v->size())).trimmed() : QString());
+                }
+                out.rows.push_back(std::move(row));
+            }
+        }
+        client.close();
+    }
+    std::lock_guard lock(job->mutex);
+    job->result = std::move(out);
+    job->done = true;
+    job->finished.notify_all();
+}
+
+}  // namespace
+
+int WorkbookReport::SelectRows::column(const QString& name) const {
+    for (int c = 0; c < names.size(); ++c)
+        if (names[c].compare(name, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+std::optional<WorkbookReport::SelectRows> WorkbookReport::runSelect(const QString& sql) {
+    ui::BusyCursor busy;
+    auto job = std::make_shared<SelectJob>();
+    std::thread(runSelectJob, job, TGloble::addresses().PUBAddr.toStdString(), sql.toStdString()).detach();
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QProgressDialog> box;
+    for (;;) {
+        {
+            std::unique_lock lock(job->mutex);
+            if (job->finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->done; }))
+                return std::move(job->result);
+        }
+        if (progressHook && !progressHook(0, 0)) return std::nullopt;
+        if (!box && clock.elapsed() >= progressDelay) {
+            box = std::make_unique<QProgressDialog>(QStringLiteral("正在查询……"), QStringLiteral("取消"), 0, 0, this);
+            box->setObjectName(QStringLiteral("ProgressQuery"));
+            box->setWindowTitle(QStringLiteral("系统提示"));
+            box->setWindowModality(Qt::WindowModal);
+            box->setMinimumDuration(0);
+            box->show();
+        }
+        // Before the box shows the operator's input waits; the box itself takes it.
+        QCoreApplication::processEvents(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (box && box->wasCanceled()) return std::nullopt;  // the worker ends on its own
+    }
 }
 
 // ---------------------------------------------------------------------------------------

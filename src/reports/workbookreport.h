@@ -23,6 +23,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QDateEdit;
@@ -56,6 +58,13 @@ public:
     };
 
     ~WorkbookReport() override;
+
+    // The result of a long select (runSelect).
+    struct SelectRows {
+        QStringList names;               // column names as the server reports them
+        std::vector<QStringList> rows;   // trimmed values, one list per row
+        int column(const QString& name) const;  // index of a column (any letter case), -1 if none
+    };
 
     // The workbook on show (filled, previewed, printed and saved).
     ui::WorkbookView* currentView() const { return current_; }
@@ -137,6 +146,14 @@ protected:
     // failed or returned nothing.
     static QList<QStringList> CallReportService(const QString& address, const QString& service, int inputs, int outputs,
                                                 const QList<QPair<int, QString>>& values);
+
+    // ---- a long select
+    // The rows of a select that may take a while: it runs on a connection of its own in a
+    // worker thread while the screen keeps painting; once it has taken the progress delay a
+    // box "正在查询……" with "取消" shows (the screen takes no input meanwhile). nullopt when
+    // the operator cancelled; no rows when the select failed (as the gateway's readers treat
+    // a failure).
+    std::optional<SelectRows> runSelect(const QString& sql);
 
     // ---- filling
     // The information box titled "系统提示".

@@ -311,6 +311,16 @@ TEST_F(AcceptStat, MoreRowsThanASheetHoldsAreRefused) {
     run("", "西区营业厅", "");
     const QString header = cell(4, 1);
     driver->set("dtbegdate", "2026-11-01");
+    // Cancelled while the select runs (it takes a while): nothing changes, nothing is said.
+    int queryChecks = 0;
+    Tfrmacceptstat::setProgressHook([&](int, int total) { return total != 0 || ++queryChecks < 3; });
+    run("", "西区营业厅", "");
+    Tfrmacceptstat::setProgressHook(nullptr);
+    EXPECT_EQ(queryChecks, 3);
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(cell(4, 1), header);
+    EXPECT_EQ(screen->lastRowCount(), 4);
+
     run("", "西区营业厅", "");
     const QStringList shown = messages();
     ASSERT_EQ(shown.size(), 1);
