@@ -220,7 +220,9 @@ namespace reports {
 namespace {
 
 QString productExpr(bool userKind) {
-    return userKind ? "d.product_name || '(' || " + TollQuery::userKindSql() + " || ')'" : QStringLiteral("d.product_name");
+    // The kind in brackets after the name; a user of unknown kind leaves the name alone.
+    return userKind ? QStringLiteral("d.product_name || DECODE (fungetuserchrttype (a.ework_id), '0', '(乙种)', '1', '(甲种)')")
+                    : QStringLiteral("d.product_name");
 }
 
 }  // namespace

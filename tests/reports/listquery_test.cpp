@@ -324,13 +324,13 @@ TEST_F(ListQueryTest, EveryMemberListsTheDemoCity) {
         {[](ListQueryTest* t) { t->openQuery<TFrmTollQueryNewTwo>("TFrmTollQueryNewTwo", "2026-12-01", "2026-12-31"); },
          {"序号", "科目"}, "初装费"},
         {[](ListQueryTest* t) { t->openQuery<TFrmTollQueryNewThree>("TFrmTollQueryNewThree", "2026-12-01", "2026-12-31"); },
-         {"序号", "产品", "定单数"}, "ADSL()"},
+         {"序号", "产品", "定单数"}, "ADSL"},
         {[](ListQueryTest* t) { t->openQuery<TFrmTollQueryNewfour>("TFrmTollQueryNewfour", "2026-12-01", "2026-12-31"); },
-         {"序号", "产品", "动作", "定单数"}, "ADSL()"},
+         {"序号", "产品", "动作", "定单数"}, "ADSL"},
         {[](ListQueryTest* t) { t->openQuery<TFrmTollQueryNewfive>("TFrmTollQueryNewfive", "2026-12-01", "2026-12-31"); },
          {"序号", "产品", "动作", "定单数"}, "ADSL"},
         {[](ListQueryTest* t) { t->openQuery<TFrmTollQueryNewSix>("TFrmTollQueryNewSix", "2026-12-01", "2026-12-31"); },
-         {"序号", "产品"}, "ADSL()"},
+         {"序号", "产品"}, "ADSL"},
     };
     for (const auto& m : members) {
         m.open(this);
