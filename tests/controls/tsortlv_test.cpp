@@ -148,3 +148,28 @@ TEST(TSortLV, TreesListsMadeLaterAndNewColumnsAreHandled) {
     emit later->header()->sectionClicked(2);
     EXPECT_EQ(column(later, 2), (QStringList{"9", "10"}));
 }
+
+TEST(TSortLV, APinnedRowStaysLastAndAmountsSortByValueWhereAsked) {
+    QWidget owner;
+    QTreeWidget* list = listView(&owner, "ListView", {{"1", "35.5"}, {"2", "-15"}, {"3", "100"}, {"4", ""}, {"合计", "120.5"}});
+    list->topLevelItem(4)->setData(0, TSortLV::kPinnedRole, true);
+    TSortLV sorter(&owner);
+    // The pinned "合计" leaves the caption column a number column.
+    EXPECT_FALSE(TSortLV::ColumnIsText(list, 0));
+    sorter.ColumnClick(list, 0);
+    sorter.ColumnClick(list, 0);
+    EXPECT_EQ(column(list, 0), (QStringList{"4", "3", "2", "1", "合计"}));
+    // Without decimal numbers the amounts are text; with them, values.
+    EXPECT_TRUE(TSortLV::ColumnIsText(list, 1));
+    sorter.setDecimalNumbers(list);
+    EXPECT_FALSE(TSortLV::ColumnIsText(list, 1, true));
+    sorter.ColumnClick(list, 1);
+    EXPECT_EQ(column(list, 1), (QStringList{"-15", "35.5", "100", "", "120.5"}));
+    sorter.ColumnClick(list, 1);
+    EXPECT_EQ(column(list, 1), (QStringList{"100", "35.5", "-15", "", "120.5"}));
+    // A value that is not an amount still makes the column text.
+    list->topLevelItem(0)->setText(1, "35.5.1");
+    EXPECT_TRUE(TSortLV::ColumnIsText(list, 1, true));
+    list->topLevelItem(0)->setText(1, "1.");
+    EXPECT_TRUE(TSortLV::ColumnIsText(list, 1, true));
+}
