@@ -7,6 +7,7 @@
 #include "tfrmprintdata.h"
 #include "ui/cursor.h"
 #include "ui/dialogs.h"
+#include "ui/workbook.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -237,8 +238,26 @@ void ListQuery::BitBtnprintClick() {
     numeric.insert(fixed_.value(0));  // the running number
     chooser_->setup(objectName(), ListView1->objectName(), fixed, optional, ListView1);
     if (chooser_->exec() != QDialog::Accepted) return;
+    const QStringList chosen = chooser_->chosen();
+    const int rows = ListView1->topLevelItemCount();
+    if (chosen.size() > ui::Workbook::MaxCols) {
+        info(QStringLiteral("输出列共%1列，超过打印数据窗口最多可容纳的%2列，请减少输出列").arg(chosen.size()).arg(ui::Workbook::MaxCols));
+        return;
+    }
+    if (rows + TfrmPrintData::kFirstDataRow > ui::Workbook::MaxRows) {
+        info(QStringLiteral("列表共%1行，超过打印数据窗口最多可容纳的%2行，请缩小查询范围")
+                 .arg(rows)
+                 .arg(ui::Workbook::MaxRows - TfrmPrintData::kFirstDataRow));
+        return;
+    }
     TfrmPrintData window(this);
-    window.fill(ListView1, chooser_->chosen(), windowTitle(), numeric);
+    try {
+        window.fill(ListView1, chosen, windowTitle(), numeric);
+    } catch (const ui::WorkbookError& e) {
+        // More columns or rows than a sheet holds.
+        ui::dialogs().message(this, QStringLiteral("系统提示"), e.text(), ui::Icon::Error);
+        return;
+    }
     window.exec();
 }
 
