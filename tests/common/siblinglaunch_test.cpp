@@ -43,6 +43,7 @@ protected:
         login.KrelHandle = "4242";
         login.gs_Serverusername = "ftpuser";
         login.gs_Serverpassword = "p@ss word";
+        qputenv("ZORVIK_FTP_LOG", "1");  // the update program notes the hand-over
         ui::setDialogs(&dialogs);
     }
     void TearDown() override {

@@ -1,8 +1,9 @@
-// A tiny update program for the launch tests and the demo: reads the hand-over text
-// (module path, five blanks, user, "\r", password, a zero byte) from its standard input, notes
-// it in ftp-handover.txt beside itself, and "downloads" the module: copies server/<file name>
-// beside itself over the module path when there is one.
-#include <cstdio>
+// A tiny update program "Ftp" for the demo and the launch tests: reads the hand-over text
+// (module path, five blanks, user, "\r", password, a zero byte) from its standard input and
+// "downloads" the module: copies server/<file name> beside itself over the module path when
+// there is one. With ZORVIK_FTP_LOG set it also appends the hand-over to ftp-handover.txt
+// beside itself (the tests read it back).
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,7 +13,7 @@
 int main(int, char** argv) {
     std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     const std::filesystem::path self = std::filesystem::absolute(argv[0]).parent_path();
-    std::ofstream(self / "ftp-handover.txt", std::ios::binary | std::ios::app) << text;
+    if (std::getenv("ZORVIK_FTP_LOG")) std::ofstream(self / "ftp-handover.txt", std::ios::binary | std::ios::app) << text;
     const std::size_t blanks = text.find("     ");
     if (blanks == std::string::npos) return 1;
     const std::filesystem::path module = text.substr(0, blanks);
