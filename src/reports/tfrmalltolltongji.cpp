@@ -231,54 +231,45 @@ QString Tfrmalltolltongji::billingQuery() const {
     return sql;
 }
 
-void Tfrmalltolltongji::readFees(const QString& sql) {
-    ui::BusyCursor busy;
-    TGloble::TTdeCon q;
-    q.setAutoConnect(false);
-    q.setWsnAddr(TGloble::addresses().PUBAddr);
-    q.setSql(sql);
-    q.Open();
-    if (q.Active() && q.RecordCount() > 0) {
-        auto has = [&](const char* name) {
-            for (const QString& n : q.Names())
-                if (n.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
-            return false;
-        };
-        const bool psite = has("psite_id"), productType = has("product_type_id"), product = has("product_id"),
-                   payee = has("payee_id"), siteName = has("site_name");
-        q.First();
-        while (!q.Eof()) {
-            TfeeData f;
-            f.itemCode = q.FieldByName("pay_sub_id");
-            f.itemName = q.FieldByName("acct_item_type_name");
-            if (psite) {
-                f.psiteCode = q.FieldByName("psite_id");
-                f.psiteName = q.FieldByName("psite_name");
-            }
-            f.siteCode = q.FieldByName("pay_site_id");
-            if (siteName) f.siteName = q.FieldByName("site_name");
-            if (payee) f.payeeCode = q.FieldByName("payee_id");
-            f.received = common::Money::fromText(q.FieldByName("pay_sub_cash"));
-            f.due = common::Money::fromText(q.FieldByName("must_cash"));
-            if (productType) {
-                f.productCode = q.FieldByName("product_type_id");
-                f.productName = q.FieldByName("product_type_name");
-            } else if (product) {
-                f.productCode = q.FieldByName("product_id");
-                f.productName = q.FieldByName("product_name");
-            }
-            fees_.push_back(std::move(f));
-            q.Next();
+bool Tfrmalltolltongji::readFees(const QString& sql) {
+    // The sums run in the background: a long window takes a while, and may be cancelled.
+    const std::optional<SelectRows> result = runSelect(sql);
+    if (!result) return false;
+    fees_.clear();
+    auto col = [&](const char* name) { return result->column(QLatin1String(name)); };
+    const int item = col("pay_sub_id"), itemName = col("acct_item_type_name"), psite = col("psite_id"),
+              psiteName = col("psite_name"), site = col("pay_site_id"), siteName = col("site_name"), payee = col("payee_id"),
+              received = col("pay_sub_cash"), due = col("must_cash"), productType = col("product_type_id"),
+              productTypeName = col("product_type_name"), product = col("product_id"), productName = col("product_name");
+    auto value = [](const QStringList& row, int c) { return c < 0 ? QString() : row.value(c); };
+    for (const QStringList& row : result->rows) {
+        TfeeData f;
+        f.itemCode = value(row, item);
+        f.itemName = value(row, itemName);
+        f.psiteCode = value(row, psite);
+        f.psiteName = value(row, psiteName);
+        f.siteCode = value(row, site);
+        f.siteName = value(row, siteName);
+        f.payeeCode = value(row, payee);
+        f.received = common::Money::fromText(value(row, received));
+        f.due = common::Money::fromText(value(row, due));
+        if (productType >= 0) {
+            f.productCode = value(row, productType);
+            f.productName = value(row, productTypeName);
+        } else {
+            f.productCode = value(row, product);
+            f.productName = value(row, productName);
         }
+        fees_.push_back(std::move(f));
     }
-    q.Close();
-    q.Disconnect();
+    return true;
 }
 
 void Tfrmalltolltongji::runReport() { BitBtnallClick(); }
 
 void Tfrmalltolltongji::BitBtnallClick() {
-    fees_.clear();
+    const bool once = ui_->ChkOnce->isChecked();
+    if (!readFees(once ? onceQuery() : feeQuery())) return;  // cancelled: the table stays as it was
     rowKeys_.clear();
     colKeys_.clear();
     ui::Workbook& book = F1TFb->workbook();
@@ -290,8 +281,6 @@ void Tfrmalltolltongji::BitBtnallClick() {
     book.setLastRow(kMinLastRow);
     book.setLastCol(kMinLastCol);
 
-    const bool once = ui_->ChkOnce->isChecked();
-    readFees(once ? onceQuery() : feeQuery());
     const QString v = variant();
     const bool bySite = v == "1";  // rows are business sites in the branch variant
     for (TfeeData& f : fees_) {
@@ -406,8 +395,7 @@ void Tfrmalltolltongji::layoutOnce() {
 }
 
 void Tfrmalltolltongji::BtnTranClick() {
-    fees_.clear();
-    readFees(billingQuery());
+    if (!readFees(billingQuery())) return;
     const QString mode = variant();
     auto slashed = [](const QDate& d) {
         return d.toString(QStringLiteral("yyyy")) + "/" + d.toString(QStringLiteral("MM")) + "/" + d.toString(QStringLiteral("dd"));

@@ -55,7 +55,8 @@ private:
     void BitBtnallClick();
     void BtnTranClick();
     QString commonConditions(const QString& dateColumn) const;
-    void readFees(const QString& sql);
+    // The rows of a fee select as fee records; false when the operator cancelled it.
+    bool readFees(const QString& sql);
     void layoutCollected();
     void layoutOnce();
 
