@@ -119,11 +119,14 @@ TFrmSysFlowPreview::TFrmSysFlowPreview(QWidget* parent) : QWidget(parent) {
         const auto record = common::TreeItemData(node);
         if (record && !record->isOperation && !record->loaded) common::FillOperationTree(TvOperationList_, node);
     });
-    auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+    // The keys act while the focus is inside the preview (it may sit in another screen).
+    auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this, nullptr, nullptr,
+                               Qt::WidgetWithChildrenShortcut);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
-    auto* confirm = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), this);
+    auto* confirm = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), this, nullptr, nullptr,
+                                  Qt::WidgetWithChildrenShortcut);
     connect(confirm, &QShortcut::activated, this, &TFrmSysFlowPreview::ConfirmFlow);
 
     // The name lists.

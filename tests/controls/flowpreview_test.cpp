@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <memory>
 
@@ -214,6 +215,26 @@ TEST_F(FlowPreview, ClosingBringsTheOpenersPanelBack) {
     child<QPushButton>("BtnClose5")->click();
     EXPECT_FALSE(preview->isVisible());
     EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(FlowPreview, CtrlSConfirmsAFlowBelowTheTopLevel) {
+    open("012612000001");
+    auto* flows = child<QTreeWidget>("TVFLOW");
+    ASSERT_EQ(flows->topLevelItemCount(), 1);
+    EXPECT_EQ(flows->topLevelItem(0)->text(0), "SF0001--普通电话新装流程");
+    QString chosen;
+    QObject::connect(preview.get(), &TFrmSysFlowPreview::flowChosen, [&](const QString& f) { chosen = f; });
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+    flows->setFocus();
+    flows->setCurrentItem(flows->topLevelItem(0));
+    QTest::keyClick(flows, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(preview->ModalResult(), 0);  // a system flow itself is not a choice
+    flows->setCurrentItem(flows->topLevelItem(0)->child(0));
+    QTest::keyClick(flows, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(preview->ModalResult(), 1);
+    EXPECT_EQ(chosen, "700001");
+    EXPECT_FALSE(preview->isVisible());
 }
 
 TEST_F(FlowPreview, TheAttributeStringViewer) {
