@@ -12,6 +12,7 @@
 #include "entry_support.h"
 #include "gateway/context.h"
 #include "gateway/staticdata.h"
+#include "server.h"
 #include "test_server.h"
 #include "ui/driver/replay.h"
 
@@ -261,9 +262,30 @@ TEST_F(CommitTest, AServerStoppedBeforeTheCommitLeavesTheOrderUnpaid) {
     services.uninstall();
     delete driver;
     screen->close();
+    atmi::tpterm();
     EXPECT_TRUE(lines.join('\n').contains("MSG error \"错误提示\" \"保存数据失败\"")) << lines.join('\n').toStdString();
     EXPECT_FALSE(lines.join('\n').contains("处理收费成功"));
-    // Restarted over the same database: the order is as it was.
+    // Restarted over the same database: the order is as it was, and the counter charges it.
+    server::ServerOptions options;
+    options.store.path = path;
+    server::Server restarted(options);
+    std::string error;
+    ASSERT_TRUE(restarted.start(error)) << error;
+    TGloble::addresses().PUBAddr = TGloble::addresses().TBMAddr = QString::fromStdString(restarted.address());
+    lines.clear();
+    services.install();
+    screen = openOrder(driver);
+    auto* orders = screen->findChild<QTreeWidget*>("ListVwoper");
+    ASSERT_EQ(orders->topLevelItemCount(), 1);
+    EXPECT_EQ(orders->topLevelItem(0)->text(TFrmTollExcept::ocPayStatus + 1), "0");
+    services.queueAnswer("OK");
+    services.queueAnswer("Cancel");
+    driver->click("BitBtnok");
+    services.uninstall();
+    delete driver;
+    EXPECT_TRUE(lines.join('\n').contains("处理收费成功")) << lines.join('\n').toStdString();
+    atmi::tpterm();
+    restarted.stop();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     auto scalar = [&](const char* sql) {
@@ -275,8 +297,8 @@ TEST_F(CommitTest, AServerStoppedBeforeTheCommitLeavesTheOrderUnpaid) {
         sqlite3_finalize(st);
         return out;
     };
-    EXPECT_EQ(scalar("select pay_status from tbm_oper_his where state = '1' and ework_id = '012600000020'"), "0");
-    EXPECT_EQ(scalar("select count(*) from tbm_pay_record where ework_id = '012600000020'"), "0");
+    EXPECT_EQ(scalar("select pay_status from tbm_oper_his where state = '1' and ework_id = '012600000020'"), "1");
+    EXPECT_EQ(scalar("select count(*) from tbm_pay_record where ework_id = '012600000020'"), "1");
     sqlite3_close(db);
 }
 
