@@ -1480,6 +1480,9 @@ void TFrmTollExcept::commitBatch(CommitMode mode) {
     QList<Committed> committed;
     for (int i = 0; i < ui->ListVwoper->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ui->ListVwoper->topLevelItem(i);
+        // Only the orders of the application the operator confirmed (a search by name or
+        // number may list orders of several applications).
+        if (item->text(ocAskId + 1).trimmed() != askId) continue;
         if (ui->ListVwoper->currentItem() != item) ui->ListVwoper->setCurrentItem(item);
         if (!BatchTakes(orderCell(ocSite), login().gs_PSite_Cur, orderCell(ocPayStatus), orderCell(ocFinish))) continue;
         if (!prepaidPhsCheck()) continue;
