@@ -9,6 +9,20 @@
 
 namespace screens {
 
+namespace {
+
+// The print-data window takes the list view, or its model, as the list-query family has it.
+template <class Window>
+void fillWindow(Window& window, const QTreeWidget* list, const QStringList& chosen, const QString& title,
+                const QSet<QString>& numeric) {
+    if constexpr (requires { window.fill(list, chosen, title, numeric); })
+        window.fill(list, chosen, title, numeric);
+    else
+        window.fill(list->model(), chosen, title, numeric);
+}
+
+}  // namespace
+
 void HandOverList(QWidget* screen, QTreeWidget* list, int fixedCount, reports::TfrmColumnChooser*& chooser) {
     if (list->topLevelItemCount() == 0) {
         ui::dialogs().message(screen, QStringLiteral("系统提示"), QStringLiteral("没有可供列表的数据"),
@@ -22,7 +36,7 @@ void HandOverList(QWidget* screen, QTreeWidget* list, int fixedCount, reports::T
     chooser->setup(screen->objectName(), list->objectName(), fixed, optional, list);
     if (chooser->exec() != QDialog::Accepted) return;
     reports::TfrmPrintData window(screen);
-    window.fill(list, chooser->chosen(), screen->windowTitle(), QSet<QString>{header->text(0)});
+    fillWindow(window, list, chooser->chosen(), screen->windowTitle(), QSet<QString>{header->text(0)});
     window.exec();
 }
 
