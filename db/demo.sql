@@ -1282,3 +1282,29 @@ INSERT OR IGNORE INTO tbm_newfun_reso (ework_id, newfunc_id, user_id, action_fla
 -- The idle transfer of 012612000023 came with a handset (终端领取 "领" on 20537).
 INSERT OR IGNORE INTO tbm_terminal_reso (term_reso_id, user_id, ework_id, num, city_id, term_id, come_from, color_id, gift_name, note, state) VALUES
  (2101, 100023, '012612000023', '82010023', '01', 'HS-2101', NULL, NULL, NULL, '语音信箱话机', '1');
+
+---------------------------------------------------------------------------------------------
+-- Other business screens (20534, 20536, 20527, 21201): PHS numbers in use for the batch
+-- screens (db/numbers-sample.txt lists 66019101 to 66019103 and one unknown number), function
+-- 9150 opened for 66010012 yesterday morning (the history's default window), a second
+-- seven-digit V灵通 agreement to join to the one-net customer YWT0001 (docs/demo-data.md).
+---------------------------------------------------------------------------------------------
+INSERT OR IGNORE INTO trm_all_number (num, bureau_id, num_line_state, rem_date, branch_no) VALUES
+ ('66010003', '01', '03', NULL, 'JF0101'),
+ ('66010009', '01', '03', NULL, 'JF0101'),
+ ('66010012', '01', '03', NULL, 'JF0101'),
+ ('66019101', '01', '03', NULL, 'JF0101'),
+ ('66019102', '01', '03', NULL, 'JF0101'),
+ ('66019103', '01', '03', NULL, 'JF0101'),
+ ('66019104', '01', '03', NULL, 'JF0101'),
+ ('66019105', '01', '03', NULL, 'JF0101');
+
+INSERT OR IGNORE INTO trm_num_fun (num, fun_id, state, oper_date) VALUES
+ ('66010012', '9150', '1', strftime('%Y-%m-%d 09:00:00', 'now', 'localtime', '-1 day'));
+INSERT OR IGNORE INTO trm_num_fun_his (his_id, num, fun_id, action, oper_date) VALUES
+ (1, '66010012', '9150', '1', strftime('%Y-%m-%d 09:00:00', 'now', 'localtime', '-1 day'));
+
+INSERT OR IGNORE INTO tbm_vphs_confer (confer_no, confer_city_id, confer_type_id, unreal_num, unreal_city_id, confer_name, confer_info, confer_start_date, confer_end_date, staff_id, oper_date, site_id, state) VALUES
+ ('VP0003', '01', '2', 'VN0003', '01', 'V灵通-银座商城', '银座商城七位V灵通', '2026-04-01 00:00:00', '2027-03-31 23:59:59', '010001', '2026-04-01 10:00:00', '01000011', '1');
+INSERT OR IGNORE INTO tbm_vphs_pay (unreal_num, city_id, pay_num, finish_flag, state) VALUES
+ ('VN0003', '01', '66019003', '1', '1');

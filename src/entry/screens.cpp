@@ -31,6 +31,7 @@
 #include "screens/tfrmaddfavourorgameid.h"
 #include "screens/tfrmphsfavourbuyprint.h"
 #include "screens/tfrmykhl97.h"
+#include "screens/tfrmjoinvphstounreal.h"
 
 namespace entry {
 
@@ -76,6 +77,7 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
         screen<TFrmAddFavourOrGameId>(),
         screen<TfrmPhsFavourBuyPrint>(),
         screen<TfrmYkhl97>(),
+        screen<TFrmJoinVphsToUnreal>(),
     };
     return screens;
 }
@@ -86,7 +88,7 @@ const QStringList& PlaceholderScreens() {
     static const QStringList classes = {
         "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TFrmsetpaystatu",
         "TfrmprintOncebill", "TTollAfterFinish",
-        "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TFrmJoinVphsToUnreal", "TFrmHLHBInput", "TForm1",
+        "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TFrmHLHBInput", "TForm1",
         "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1", "TFrmAssociateOrdquery",
         "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery", "TFrmQueryMTD", "TFrmGiveFeeList",
         "TFrmHuaFeeFendan", "TFrmtempDelquery",

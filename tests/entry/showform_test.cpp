@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QLabel>
 #include <QPointer>
+#include <QTabWidget>
 #include <QWidget>
 
 using entry::ShowForm;
@@ -120,8 +121,14 @@ TEST_F(ShowFormTest, CodesThatShareAScreen) {
 
     QWidget* staffIds = open("20524", {});
     QWidget* handsets = open("20525", {});
-    EXPECT_FALSE(staffIds->property("OpenMode").isValid());
+    EXPECT_NE(staffIds->property("OpenMode").toString(), "1");
     EXPECT_EQ(handsets->property("OpenMode").toString(), "1");
+    // The mode is read when the screen is first shown: 20525 opens on the handset model page.
+    for (QWidget* s : {staffIds, handsets}) s->show();
+    auto* pages = handsets->findChild<QTabWidget*>("PageControl1");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), "小灵通机型修改");
+    EXPECT_EQ(staffIds->findChild<QTabWidget*>("PageControl1")->currentIndex(), 0);
 
     QWidget* a = open("20316", {});
     QWidget* b = open("20531", {});

@@ -122,3 +122,39 @@ TEST(PurchaseRulesTest, TheAgreementOfAnotherProductHasNoBoundNumber) {
 }
 
 }  // namespace
+
+#include "screens/agreementrules.h"
+
+namespace {
+
+TEST(AgreementRulesTest, ItemFieldsOfAListAndOfNone) {
+    using F = QList<QPair<int, QString>>;
+    EXPECT_EQ(screens::ItemFields("P1", {}), F({{1, "P1"}, {5, "2"}}));
+    EXPECT_EQ(screens::ItemFields("P1", {{"C01", "5"}, {"C02", "8.5"}}),
+              F({{1, "P1"}, {2, "C01"}, {3, "5"}, {4, "1"}, {2, "C02"}, {3, "8.5"}, {4, "1"}, {5, "1"}}));
+}
+
+TEST(AgreementRulesTest, CustomerChecksInOrder) {
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {{"", "", "", ""}, "客户编号不能为空"},        {{"Y1", " ", "W", "P1"}, "客户名称不能为空"},
+        {{"Y1", "n", "", ""}, "协议类型不能为空"},     {{"Y1", "n", "W", ""}, "协议编号不能为空"},
+        {{"Y1", "n", "Q", "P1"}, "新增协议类型不能为4位"}, {{"Y1", "n", "W", "P1"}, ""},
+    };
+    for (const auto& [in, refusal] : cases)
+        EXPECT_EQ(screens::CustomerAddRefusal(in[0], in[1], in[2], in[3]), refusal) << in.join(",").toStdString();
+}
+
+TEST(AgreementRulesTest, FiltersDatesAndMemberKinds) {
+    EXPECT_EQ(screens::ClientFilter(screens::ClientQuery::ByName, "O'Neil"), " and client_name like '%O''Neil%'");
+    EXPECT_EQ(screens::ClientFilter(screens::ClientQuery::ByType, "W"), " and client_type='W'");
+    EXPECT_EQ(screens::DateFromListText("2026-03-01 00:00:00"), QDate(2026, 3, 1));
+    EXPECT_EQ(screens::DateFromListText("2026/12/31"), QDate(2026, 12, 31));
+    EXPECT_FALSE(screens::DateFromListText("").isValid());
+    EXPECT_EQ(screens::PhsMemberOf("1").kind, "03");
+    EXPECT_EQ(screens::PhsMemberOf("1").phsType, "Q");
+    EXPECT_EQ(screens::PhsMemberOf("2").phsType, "D");
+    EXPECT_EQ(screens::PhsMemberOf("3").kind, "04");
+    EXPECT_EQ(screens::PhsMemberOf("3").phsType, "X");
+}
+
+}  // namespace

@@ -102,3 +102,35 @@ INSERT INTO jk_ykhl_97_kmgl (sn, product_id, action_type_id, user_type, cwxm, jq
  (3, 3, 1, '0', '05', 1163, '1', '1', '01'),
  (4, 0, 1, '1', '09', 1161, '0', '0', '01'),
  (5, 1, 1, '1', '01', 1002, '0', '1', '03');
+
+-- Agreements: a one-net customer YWT0001 (one virtual network joined already), a seven-digit
+-- V灵通 customer and a four-digit one; two PHS agreements of the city and two networks.
+INSERT INTO yh_type (yh_type_id, yh_type_name) VALUES ('01', '普通优惠'), ('02', '大客户优惠');
+INSERT INTO jf_client (client_id, client_name, protocol_id, client_type, yh_type, begin_date, end_date, ask_date) VALUES
+ ('YWT0001', '泰山集团一网通', 'P0001', 'W', '02', '2026-01-01 00:00:00', '2026-12-31 23:59:59', '2026-01-05 10:00:00'),
+ ('VL0001',  '华联商厦V灵通',  'P0002', 'D', '01', '2026-03-01 00:00:00', '2027-02-28 23:59:59', '2026-03-01 10:00:00'),
+ ('VQ0001',  '老城区V灵通',    'P0003', 'Q', '01', '2025-06-01 00:00:00', '2026-05-31 23:59:59', '2025-06-01 09:00:00');
+INSERT INTO jf_cash_type (cash_id, cash_type, cash_name) VALUES
+ ('C01', 'W', '网内通话'), ('C02', 'W', '网外通话'), ('C01', 'D', '网内通话'), ('C03', 'D', '长途通话'), ('C01', 'Q', '网内通话');
+INSERT INTO jf_protocol (protocol_id, cash_id, cash_cost, state) VALUES
+ ('P0001', 'C01', 5, '1'), ('P0002', 'C01', 6, '1'), ('P0002', 'C03', 30, '1');
+INSERT INTO tbm_vphs_confer (confer_no, confer_city_id, confer_type_id, unreal_num, unreal_city_id, confer_name, confer_start_date, confer_end_date, state) VALUES
+ ('VP0002', '01', '2', 'VN0002', '01', 'V灵通-华联商厦', '2026-03-01 00:00:00', '2027-02-28 23:59:59', '1'),
+ ('VP0003', '01', '2', 'VN0003', '01', 'V灵通-银座商城', '2026-04-01 00:00:00', '2027-03-31 23:59:59', '1'),
+ ('XY0001', '01', '3', 'VN0004', '01', '校灵通-山东大学', '2026-09-01 00:00:00', '2027-08-31 23:59:59', '1');
+INSERT INTO tbm_vphs_pay (unreal_num, city_id, pay_num, finish_flag, state) VALUES
+ ('VN0002', '01', '66019002', '1', '1'), ('VN0003', '01', '66019003', '1', '1'), ('VN0004', '01', '66019004', '1', '1');
+INSERT INTO trm_mdf_branch (branch_no, branch_name, branch_type, object_id, city_id) VALUES
+ ('JF0101', '经十路局', '1', '01000001', '01');
+INSERT INTO trm_switch (switch_id, switch_name, branch_no) VALUES ('SW010101', '经十路1号交换机', 'JF0101');
+INSERT INTO trm_dummy_net (group_no, num, branch_no, switch_id, num_line_state, city_id) VALUES
+ ('XN001', '82010001', 'JF0101', 'SW010101', '03', '01'),
+ ('XN002', '82010004', 'JF0101', 'SW010101', '03', '01');
+INSERT INTO trm_dummy_widenet (group_no, num, branch_no, switch_id, num_line_state, city_id) VALUES
+ ('GX001', '82010012', 'JF0101', 'SW010101', '03', '01');
+INSERT INTO tbm_unreal_vphs_info (uv_group_no, seq, lc_o_uv_group_type, phstype, client_name, accept_city_id, group_no, switch_id, staff_id, oper_date, city_id) VALUES
+ ('YWT0001', 1, '01', '0', '泰山集团一网通', '01', 'XN001', 'SW010101', '010001', '2026-12-05 10:00:00', '01');
+INSERT INTO tbm_unreal_reso (user_id, group_no, switch_id, ework_id, state) VALUES
+ (100001, 'XN001', 'SW010101', '012612000001', '1');
+INSERT INTO tcm_user (user_id, ework_id, user_name, num, product_id, action_type_id, branch_no, city_id, state, finish_flag) VALUES
+ (100001, '012612000001', '张三', '82010001', 1, 1, 'JF0101', '01', '1', '1');

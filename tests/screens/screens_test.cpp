@@ -10,6 +10,7 @@
 // ZORVIK_UPDATE_TRANSCRIPTS=1 writes the transcripts instead of comparing (review the diff).
 #include "screens/tfrmaddfavourorgameid.h"
 #include "screens/tfrmdelphsnums.h"
+#include "screens/tfrmjoinvphstounreal.h"
 #include "screens/tfrmlenghaofree.h"
 #include "screens/tfrmphsaddnewfun.h"
 #include "screens/tfrmphsfavourbuyprint.h"
@@ -79,6 +80,7 @@ QWidget* createScreen(const QString& code) {
          }},
         {"21201", [] { return new TfrmPhsFavourBuyPrint; }},
         {"20319", [] { return new TfrmYkhl97; }},
+        {"20527", [] { return new TFrmJoinVphsToUnreal; }},
     };
     auto it = screens.find(code);
     return it == screens.end() ? nullptr : it->second();
