@@ -10,6 +10,7 @@
 #include "controls/tfrmsysflowpreview.h"
 #include "controls/tmycontrol.h"
 #include "controls/tsortlv.h"
+#include "reports/tfrmcolumnchooser.h"
 #include "gateway/context.h"
 #include "test_server.h"
 #include "ui/dialogs.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -278,4 +280,19 @@ TEST_F(FollowUpScreens, VoiceMailOrdersByTheirConditions) {
     driver.set("DtEnd", "2026-12-12 23:59:59");
     driver.click("BitBtnquery");
     EXPECT_EQ(column(list, 1), QStringList{"82010001"});
+}
+
+TEST_F(FollowUpScreens, TheVoiceMailListGoesToTheColumnChooser) {
+    auto* screen = open<TFrmVmailDown>();
+    ui::driver::ScreenDriver driver(screen);
+    driver.click("BitBtnquery");
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<reports::TfrmColumnChooser*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        offered = chooser->chosen();
+        chooser->reject();
+    });
+    driver.click("BitBtnprint");
+    EXPECT_EQ(offered, (QStringList{"序号", "号码", "受理日期", "受理人", "终端领取", "装拆标志", "转移类型"}));
 }
