@@ -1284,6 +1284,70 @@ INSERT OR IGNORE INTO tbm_terminal_reso (term_reso_id, user_id, ework_id, num, c
  (2101, 100023, '012612000023', '82010023', '01', 'HS-2101', NULL, NULL, NULL, '语音信箱话机', '1');
 
 ---------------------------------------------------------------------------------------------
+-- Business-volume statistics (2040112, 2040204-2040233): orders of the report day 2026-12-12
+-- that the counting reports tell apart -- a removal and a move with caller display removed,
+-- a school PHS lease with a handset and value-added services credited to an agent, a PHS
+-- removal, yearly broadband packages, a completed new line with caller display at the 10060
+-- centre, a PHS number change with top-ups of both numbers, a discount refunded, a cancelled
+-- order and its sales history (docs/demo-data.md, "Statistics").  No fee rows: the fee
+-- reports of the day keep their figures.
+---------------------------------------------------------------------------------------------
+INSERT OR IGNORE INTO tpm_serv (serv_id, serv_name, state) VALUES
+ (9201, '灵通在线', '1'),
+ (9202, '灵通短信', '1'),
+ (9203, '灵通伴侣（顺振）', '1'),
+ (9204, '灵通伴侣（并振）', '1'),
+ (9205, '灵通悦铃', '1'),
+ (9206, '福彩医保热线', '1');
+
+INSERT OR IGNORE INTO tbm_oper_his (ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag, total_fee, accept_date, finish_date, contact_man, contact_phone, note, state) VALUES
+ ('012612000201', '0126120201', '01', '01000001', '01000011', '010001', NULL, NULL, 2,  101, NULL, NULL, NULL, 'ADSL拆机',       '方一', '历山路201号',   'KD82010201', NULL,       '0', '01', '01', '0', '0', NULL,   '2026-12-12 09:05:00', NULL, '方一', '13905310201', NULL,          '1'),
+ ('012612000202', '0126120202', '01', '01000001', '01000011', '010001', NULL, NULL, 3,  1,   NULL, NULL, NULL, '普通电话移机',   '方二', '历山路202号',   '82010202',   '82010202', '0', '01', '01', '0', '0', 50.00,  '2026-12-12 09:25:00', NULL, '方二', '13905310202', '移机拆来显',  '1'),
+ ('012612000203', '0126120203', '01', '01000001', '01000012', '010003', NULL, NULL, 1,  4,   NULL, NULL, NULL, '校园通新装',     '方三', '人民路203号',   '66010203',   NULL,       '1', '03', '01', '1', '0', 120.00, '2026-12-12 10:05:00', NULL, '方三', '13905310203', '学生租机',    '1'),
+ ('012612000204', '0126120204', '01', '01000001', '01000011', '010002', NULL, NULL, 2,  3,   NULL, NULL, NULL, '小灵通拆机',     '方四', '历山路204号',   '66010204',   NULL,       '0', '01', '01', '0', '0', NULL,   '2026-12-12 10:35:00', NULL, '方四', '13905310204', NULL,          '1'),
+ ('012612000205', '0126120205', '01', '01000001', '01000013', '010004', NULL, NULL, 1,  101, NULL, NULL, NULL, 'ADSL包年1M',     '方五', '山师东路205号', 'KD82010205', NULL,       '0', '01', '01', '1', '1', NULL,   '2026-12-12 11:15:00', '2026-12-12 16:00:00', '方五', '13905310205', '电话受理', '1'),
+ ('012612000206', '0126120206', '01', '01000001', '01000013', '010004', NULL, NULL, 1,  1,   NULL, NULL, NULL, '普通电话新装',   '方六', '山师东路206号', '82010206',   NULL,       '0', '01', '01', '1', '1', NULL,   '2026-12-12 11:45:00', '2026-12-12 17:00:00', '方六', '13905310206', '电话受理', '1'),
+ ('012612000207', '0126120207', '01', '01000001', '01000011', '010001', NULL, NULL, 1,  29,  NULL, NULL, NULL, '宽带IP包年',     '方七', '历山路207号',   'KD82010207', NULL,       '0', '01', '01', '1', '0', NULL,   '2026-12-12 13:05:00', NULL, '方七', '13905310207', NULL,          '1'),
+ ('012612000208', '0126120208', '01', '01000001', '01000011', '010001', NULL, NULL, 74, 4,   NULL, NULL, NULL, '小灵通改号',     '李四', '历山路208号',   '66010208',   '66010003', '0', '01', '01', '0', '0', NULL,   '2026-12-12 13:35:00', NULL, '李四', '13905310208', '改号关联缴费', '1'),
+ ('012612000209', '0126120209', '01', '01000001', '01000011', '010001', NULL, NULL, 79, 4,   NULL, NULL, NULL, '预付费充值',     '李四', '历山路208号',   '66010003',   NULL,       '1', '01', '01', '0', '0', 100.00, '2026-12-12 13:40:00', NULL, '李四', '13905310208', NULL,          '1'),
+ ('012612000210', '0126120210', '01', '01000001', '01000011', '010001', NULL, NULL, 79, 4,   NULL, NULL, NULL, '预付费充值',     '李四', '历山路208号',   '66010208',   NULL,       '1', '01', '01', '0', '0', 50.00,  '2026-12-12 13:45:00', NULL, '李四', '13905310208', NULL,          '1');
+
+INSERT OR IGNORE INTO tbm_newfun_reso (ework_id, newfunc_id, user_id, action_flag, state, oper_date) VALUES
+ ('012612000101', '9001', NULL, '1', '1', '2026-12-12 08:30:00'),
+ ('012612000206', '9001', NULL, '1', '1', '2026-12-12 11:45:00'),
+ ('012612000206', '9206', NULL, '1', '1', '2026-12-12 11:45:00'),
+ ('012612000202', '9001', NULL, '2', '1', '2026-12-12 09:25:00'),
+ ('012612000103', '9201', NULL, '1', '1', '2026-12-12 10:15:00'),
+ ('012612000203', '9202', NULL, '1', '1', '2026-12-12 10:05:00'),
+ ('012612000203', '9205', NULL, '1', '1', '2026-12-12 10:05:00');
+
+INSERT OR IGNORE INTO tbm_terminal_reso (term_reso_id, user_id, ework_id, num, city_id, term_id, come_from, color_id, gift_name, note, state) VALUES
+ (201, NULL, '012612000203', '66010203', '01', 'T100', '02', '04', NULL, '学生租机', '1'),
+ (202, NULL, '012612000103', '66010103', '01', 'T300', '02', '01', NULL, NULL,       '1');
+
+INSERT OR IGNORE INTO tbm_reso_del (ework_id, user_id, del_reason_id, del_date, state) VALUES
+ ('012612000201', NULL, '03', '2026-12-12 09:05:00', '1'),
+ ('012612000204', NULL, '02', '2026-12-12 10:35:00', '1');
+
+INSERT OR IGNORE INTO tbm_phs_associate (associate_id, ework_id, associate_one, associate_two, deposit_id, agent_id, staff_id, oper_date, state) VALUES
+ (201, '012612000203', '88003', NULL, 'D01', 'D03', '010003', '2026-12-12 10:05:00', '1');
+
+INSERT OR IGNORE INTO tbm_phscorrnum (ework_id, new_ework_id, t_memo, old_num, new_num, user_id, oper_date) VALUES
+ ('012612000208', '012612000208', '862501030012345', '66010003', '66010208', NULL, '2026-12-12 13:35:00');
+
+INSERT OR IGNORE INTO tbm_pay_record (ework_id, pay_record, ask_id, inout_flag, fact_cash, must_cash, pay_type, initial_type_id, payee_id, pay_site_id, pay_date, return_reason, favour_rule_id, state, note) VALUES
+ ('012612000203', 1, '0126120203', '+', 120.00, 150.00, '05', '01', '010003', '01000012', '2026-12-12 10:10:00', NULL, 40,   '1', '校园通新装'),
+ ('012612000203', 2, '0126120203', '-', -30.00, 30.00,  '05', '01', '010003', '01000012', '2026-12-12 15:10:00', NULL, 40,   '1', '优惠退差价');
+
+INSERT OR IGNORE INTO tbm_cancle_info (ework_id, product_id, action_type_id, user_name, addr, accept_date, accept_site_id, cancle_date, cancle_site_id, cancle_staff_id, city_id) VALUES
+ ('012612000211', 3, 1, '方十一', '历山路211号', '2026-12-12 08:40:00', '01000011', '2026-12-12 14:20:00', '01000011', '010001', '01');
+
+INSERT OR IGNORE INTO tbm_sale_his (sale_id, ework_id, product_id, action_type_id, site_id, oper_date, state) VALUES
+ (201, '012612000101', 1, 1, '01000011', '2026-12-12 08:30:00', '1'),
+ (202, '012612000101', 1, 1, '01000011', '2026-12-12 08:35:00', '1'),
+ (203, '012612000211', 3, 1, '01000011', '2026-12-12 08:40:00', '1');
+
+---------------------------------------------------------------------------------------------
 -- Other business screens (20534, 20536, 20527, 21201): PHS numbers in use for the batch
 -- screens (db/numbers-sample.txt lists 66019101 to 66019103 and one unknown number), function
 -- 9150 opened for 66010012 yesterday morning (the history's default window), a second

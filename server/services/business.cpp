@@ -9,6 +9,7 @@ void registerBusinessServices(ServiceRegistry& r) {
     registerInvoiceServices(r);
     registerChargingServices(r);
     registerReportServices(r);
+    registerStatisticsServices(r);
     registerRefundOrderServices(r);
     registerNumberServices(r);
     registerAgreementServices(r);

@@ -86,6 +86,7 @@ void registerInvoiceServices(ServiceRegistry& r);
 void registerDiagnosticServices(ServiceRegistry& r);
 void registerChargingServices(ServiceRegistry& r);
 void registerReportServices(ServiceRegistry& r);
+void registerStatisticsServices(ServiceRegistry& r);
 void registerRefundOrderServices(ServiceRegistry& r);
 void registerNumberServices(ServiceRegistry& r);
 void registerAgreementServices(ServiceRegistry& r);

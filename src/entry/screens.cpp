@@ -19,6 +19,7 @@
 #include "reports/tfrmtollquerynewtwo.h"
 #include "reports/tfrmtollreport.h"
 #include "reports/tfrmtollreportnew.h"
+#include "reports/statscreens.h"
 #include "refundorders/tfrmfavourdeal.h"
 #include "refundorders/tfrmordrefund.h"
 #include "refundorders/tfrmovdayrefund.h"
@@ -65,6 +66,31 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
         screen<TFrmTollQueryNewSix>(),
         screen<TFrmTollReport>(),
         screen<TFrmTollReportNew>(),
+        screen<TForm1>(),
+        screen<TfrmnewfunallTwo>(),
+        screen<TFrmacceptdelmovTwo>(),
+        screen<TFrmdelreport>(),
+        screen<TFrmPhsAccept>(),
+        screen<TFrmphsmachineTwo>(),
+        screen<TFrmphslease>(),
+        screen<TFrmdelcauseTwo>(),
+        screen<TFrmAcceptEachsite>(),
+        screen<TFrmAcceptserv>(),
+        screen<TFrmLogoutDetail>(),
+        screen<TFrmFavourTypeTwo>(),
+        screen<TFrmFavourreturn>(),
+        screen<TFrmWideDevelop>(),
+        screen<TFrmAcceptServTwo>(),
+        screen<TFrmnewfundial>(),
+        screen<TFrmAdslStat>(),
+        screen<TFrmnewfundialover>(),
+        screen<TFrmPhsChZhi>(),
+        screen<TFrmBMBackoutReson>(),
+        screen<TFrm10060>(),
+        screen<TFrmfrmphsZengZhi>(),
+        screen<Tfrmphsreport>(),
+        screen<TFormYjk>(),
+        screen<Tfrmxiaolingtong>(),
         screen<TfrmFavourDeal>(),
         screen<TfrmOrdRefund>(),
         screen<TfrmOvDayRefund>(),
@@ -86,20 +112,12 @@ const QStringList& PlaceholderScreens() {
     // Catalog classes not built yet. A class leaves this list when its screen is registered
     // above; a test keeps the two lists and the catalog in step.
     static const QStringList classes = {
-        "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TFrmsetpaystatu",
-        "TfrmprintOncebill", "TTollAfterFinish",
-        "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TFrmHLHBInput", "TForm1",
-        "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1", "TFrmAssociateOrdquery",
-        "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery", "TFrmQueryMTD", "TFrmGiveFeeList",
-        "TFrmHuaFeeFendan", "TFrmtempDelquery",
-        "TFrmGameOrdQueryNewYHSJ",
-        "TfrmnewfunallTwo", "TFrmacceptdelmovTwo", "TFrmdelreport", "TFrmPhsAccept", "TFrmphsmachineTwo",
-        "TFrmphslease", "TFrmdelcauseTwo", "TFrmAcceptEachsite", "TFrmAcceptserv", "TFrmLogoutDetail",
-        "TFrmFavourTypeTwo", "TFrmFavourreturn", "TFrmWideDevelop", "TFrmAcceptServTwo", "TFrmnewfundial",
-        "TFrmAdslStat", "TFrmnewfundialover", "TFrmPhsChZhi", "TFrmBMBackoutReson", "TFrm10060",
-        "TFrmGameOrdTongjiNew", "TFrmGameOrdTJ", "TFrmfrmphsZengZhi", "TFrmFeeDtl", "Tfrmphsreport",
-        "TFrmGameStaffOrdTJ", "TFrmDeptOrdTJ", "TFrmGameOrdTongjiNewOne", "TFormYjk",
-        "Tfrmxiaolingtong", "TFrmXianFee", "TFrmlargess", "TFrmNewIccID",
+        "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TFrmsetpaystatu", "TfrmprintOncebill",
+        "TTollAfterFinish", "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TFrmHLHBInput", "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1",
+        "TFrmAssociateOrdquery", "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery",
+        "TFrmQueryMTD", "TFrmGiveFeeList", "TFrmHuaFeeFendan", "TFrmtempDelquery", "TFrmGameOrdQueryNewYHSJ",
+        "TFrmGameOrdTongjiNew", "TFrmGameOrdTJ", "TFrmFeeDtl", "TFrmGameStaffOrdTJ", "TFrmDeptOrdTJ",
+        "TFrmGameOrdTongjiNewOne", "TFrmXianFee", "TFrmlargess", "TFrmNewIccID",
     };
     return classes;
 }
