@@ -1,0 +1,119 @@
+// The counting services of the business-volume statistics (server/services/statistics.cpp)
+// over the client transport, against the schema and the demo city: a table of {fields ->
+// RETMSG / reply rows}, on the report day 2026-12-12.
+#include "atmi/atmi.h"
+#include "fml/fields.h"
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using testsupport::TestServer;
+
+namespace {
+
+std::string get(const fml::Buffer& b, fml::FLDID32 id, int occ = 0) {
+    auto v = b.get(id, occ);
+    return v ? std::string(*v) : std::string();
+}
+
+TestServer::Options fixture() {
+    TestServer::Options o;
+    o.fixtures = {testsupport::sourcePath("db/demo.sql")};
+    return o;
+}
+
+class StatisticsServices : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(client.open(server.address()), 0) << client.lastDetail(); }
+
+    // The RETMSG of a refusal, or "" with the reply rows as "|"-joined FIELD7..FIELD<last>.
+    std::string call(const std::string& service, const std::vector<std::string>& fields, int last, std::vector<std::string>& rows) {
+        fml::Buffer request(1 << 16), reply(1 << 16);
+        for (std::size_t i = 0; i < fields.size(); ++i) request.add(fml::FIELD(int(i) + 1), fields[i]);
+        const int rc = client.call(service, request, reply, 0);
+        rows.clear();
+        if (rc != 0) return get(reply, fml::RETMSG);
+        for (int i = 0; i < reply.occurrences(fml::FIELD(7)); ++i) {
+            std::string line;
+            for (int f = 7; f <= last; ++f) line += (f == 7 ? "" : "|") + get(reply, fml::FIELD(f), i);
+            rows.push_back(line);
+        }
+        return {};
+    }
+
+    TestServer server{fixture()};
+    atmi::Client client;
+};
+
+std::vector<std::string> day(const std::string& mode, const std::string& scope, const std::string& site, const std::string& staff) {
+    return {mode, scope, site, staff, "2026-12-12 00:00:00", "2026-12-12 23:59:59"};
+}
+
+struct Case {
+    const char* service;
+    std::vector<std::string> fields;
+    int last;
+    const char* refused;
+    std::vector<std::string> rows;
+};
+
+TEST_F(StatisticsServices, Table) {
+    const Case cases[] = {
+        // caller display: 装, 新装, 拆, 合计 per site of the branch
+        {"MPM_09_0002", day("01", "01000001", "", ""), 12, "",
+         {"01000011|中心营业厅|1|1|1|2", "01000013|10060客户服务中心|1|1|0|1"}},
+        // one site; by staff of a site (code and name)
+        {"MPM_09_0002", day("01", "01000001", "01000013", ""), 12, "", {"01000013|10060客户服务中心|1|1|0|1"}},
+        {"MPM_09_0002", day("02", "", "01000011", ""), 12, "", {"010001|010001 王晓梅|0|0|1|1", "010002|010002 李建国|1|1|0|1"}},
+        {"MPM_09_0002", day("02", "", "01000011", "010002"), 12, "", {"010002|010002 李建国|1|1|0|1"}},
+        // broadband growth: ADSL 装 拆 小计, 宽带IP 装 拆 小计, 合计
+        {"MPM_09_0010", day("01", "01000001", "", ""), 15, "",
+         {"01000011|中心营业厅|1|1|2|1|0|1|3", "01000013|10060客户服务中心|2|0|2|0|0|0|2"}},
+        // completed new lines with caller display
+        {"MPM_09_0014", day("01", "01000001", "", ""), 10, "", {"01000013|10060客户服务中心|1|1"}},
+        // removals per product type and reason
+        {"MPM_10_0001", day("01", "01000001", "", ""), 10, "",
+         {"1|固定电话|用户搬迁|1", "2|宽带|改用其他业务|1", "3|小灵通|欠费拆机|1"}},
+        // prepayments per branch, exact amounts: 固定电话, 移动无线, 宽带, 其他类, 合计
+        {"MSM_20_dyyjk_02", day("03", "01", "", ""), 13, "", {"01000001|市区分公司|100|100|0|0|200"}},
+        // the month and the year to date: 灵通在线 and 灵通短信 of the day, nothing earlier this year
+        {"MSA_CHECK_0002", day("03", "01", "", ""), 16, "", {"01000001|市区分公司|1|1|1|1|0|0|0|0"}},
+        // nothing in the window: no rows, no refusal
+        {"MPM_09_0002", {"01", "01000001", "", "", "2020-01-01 00:00:00", "2020-01-01 23:59:59"}, 12, "", {}},
+        // refusals
+        {"MPM_09_0002", day("05", "01000001", "", ""), 12, "统计方式[05]不正确！", {}},
+        {"MPM_09_0002", day("01", "", "", ""), 12, "处理局不能为空！", {}},
+        {"MPM_09_0002", day("02", "01000001", "", ""), 12, "营业点不能为空！", {}},
+        {"MPM_09_0004", {"01", "01000001", "", "", "2026-12-12", "2026-12-12 23:59:59"}, 12, "开始时间[2026-12-12]不正确！", {}},
+        {"MPM_09_0004", {"01", "01000001", "", "", "2026-12-13 00:00:00", "2026-12-12 23:59:59"}, 12, "开始时间不能晚于结束时间！", {}},
+        // a quote in a code is a value, not SQL
+        {"MPM_09_0007", day("01", "01000001' or '1'='1", "", ""), 12, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.service) + " " + c.fields[0] + " " + c.fields[1] + " " + c.fields[2] + " " + c.fields[3]);
+        std::vector<std::string> rows;
+        EXPECT_EQ(call(c.service, c.fields, c.last, rows), c.refused);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+// Every report's total columns are the sums they name: the 各受理点 总计 is the number of valid
+// orders the site accepted in the window, the same orders the acceptance daily report lists.
+TEST_F(StatisticsServices, EachSiteTotalIsTheAcceptedOrders) {
+    std::vector<std::string> rows;
+    ASSERT_EQ(call("MPM_09_0007", day("01", "01000001", "", ""), 32, rows), "");
+    ASSERT_FALSE(rows.empty());
+    for (const std::string& row : rows) {
+        const std::string site = row.substr(0, row.find('|'));
+        const std::string total = row.substr(row.rfind('|') + 1);
+        EXPECT_EQ(total, server.scalar("select count(*) from tbm_oper_his where state='1' and install_flag in ('1','8','0') "
+                                       "and accept_date >= '2026-12-12 00:00:00' and accept_date <= '2026-12-12 23:59:59' "
+                                       "and site_id='" + site + "'"))
+            << row;
+    }
+}
+
+}  // namespace
