@@ -8,6 +8,7 @@
 // "ROW <columns joined by |>". A line "#FILE <name>" adds the lines of $TMP/<name>.
 //
 // ZORVIK_UPDATE_TRANSCRIPTS=1 writes the transcripts instead of comparing (review the diff).
+#include "screens/numberbatch.h"
 #include "screens/tfrmaddfavourorgameid.h"
 #include "screens/tfrmdelphsnums.h"
 #include "screens/tfrmjoinvphstounreal.h"
@@ -208,6 +209,25 @@ TEST_F(ScreenTest, ABatchOfThousandsOfNumbersGivesEachItsResult) {
     EXPECT_EQ(dialogs.shown().back().text, "拆机完成，共有3000个号码拆机失败");
     EXPECT_EQ(server->scalar("select num_line_state from trm_all_number where num = '66010001'"), "04");
     ui::setFileDialogs(nullptr);
+}
+
+// The server goes away in the middle of a batch: the numbers before are done (and committed),
+// the one sent then failed, the rest are reported as not sent.
+TEST_F(ScreenTest, ABatchCutByALostServerTellsWhatWasDoneAndWhatWasNot) {
+    const QStringList numbers = {"66010001", "66019999", "66010002", "66010003", "66010004"};
+    const auto results = screens::RunNumberBatch(
+        TGloble::addresses().PUBAddr, "MBM_22_0022", numbers, [](const QString& n) { return QStringList{n}; },
+        [&](int done, int) {
+            if (done == 3) server->stop();
+        });
+    ASSERT_EQ(results.size(), 5u);
+    QStringList got;
+    for (const auto& r : results) got << r.number + ":" + QString::number(int(r.outcome));
+    EXPECT_EQ(got.join(' ').toStdString(), "66010001:0 66019999:1 66010002:0 66010003:1 66010004:2");
+    EXPECT_EQ(results[1].text, "号码66019999不存在！");
+    EXPECT_FALSE(results[3].text.isEmpty());
+    EXPECT_EQ(results[4].text, "与服务的连接中断，没有处理");
+    EXPECT_EQ(screens::ResultText(results[4]), "未处理：与服务的连接中断，没有处理");
 }
 
 }  // namespace
