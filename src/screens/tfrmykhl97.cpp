@@ -67,7 +67,7 @@ TfrmYkhl97::TfrmYkhl97(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     connect(ui->BtnSave, &QPushButton::clicked, this, &TfrmYkhl97::BtnSaveClick);
     connect(ui->BtnModify, &QPushButton::clicked, this, &TfrmYkhl97::BtnModifyClick);
     connect(ui->BtnDelete, &QPushButton::clicked, this, &TfrmYkhl97::BtnDeleteClick);
-    connect(ui->BtnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->BitBtnclose, &QPushButton::clicked, this, &QWidget::close);
 }
 
 TfrmYkhl97::~TfrmYkhl97() = default;
@@ -140,7 +140,7 @@ void TfrmYkhl97::clearEditor() {
 void TfrmYkhl97::setAdding(bool adding) {
     ui->BtnQuery->setEnabled(!adding);
     ui->BtnDelete->setEnabled(!adding);
-    ui->BtnClose->setEnabled(!adding);
+    ui->BitBtnclose->setEnabled(!adding);
     ui->BtnModify->setEnabled(!adding);
     ui->BtnSave->setEnabled(adding);
 }
