@@ -159,7 +159,9 @@ void StatReport::writeHeader(ui::Workbook& book, int rowCount) {
     for (const TemplateCell& c : CellList(def_.header, false)) {
         const QString& t = c.text;
         QString value;
-        if (t.startsWith(QStringLiteral("统计周期")) || t.startsWith(QStringLiteral("统计日期")))
+        if (t.startsWith(QStringLiteral("统计日期")))
+            value = "从 " + beginDate() + " " + "到" + " " + endDate();
+        else if (t.startsWith(QStringLiteral("统计周期")))
             value = beginDate() + " " + "到" + " " + endDate();
         else if (t.startsWith(QStringLiteral("起始时间")))
             value = beginDate();

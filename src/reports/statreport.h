@@ -93,7 +93,7 @@ protected:
     // Checks the scope for the mode; false after the message.
     bool checkRows();
     // The rows of the source (service figures or select), nullopt when cancelled.
-    std::optional<QList<QStringList>> readRows();
+    virtual std::optional<QList<QStringList>> readRows();
     void writeHeader(ui::Workbook& book, int rowCount);
     int writeTable(ui::Workbook& book, const QList<QStringList>& rows);
     int writeCross(ui::Workbook& book, const QList<QStringList>& rows);

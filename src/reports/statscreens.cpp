@@ -234,7 +234,28 @@ StatDef TFrmBMBackoutReson::Def() {
     d.columns = 3;
     return d;
 }
-STAT_SCREEN(TFrmBMBackoutReson)
+TFrmBMBackoutReson::TFrmBMBackoutReson(QWidget* parent) : StatReport(Def(), parent) {
+    CBProducttype = new QComboBox(optionsPanel());
+    CBProducttype->setObjectName(QStringLiteral("CBProducttype"));
+    CBProducttype->setMinimumWidth(140);
+    placeControl(QStringLiteral("产品大类:"), CBProducttype, 2, 0);
+}
+
+void TFrmBMBackoutReson::FormShow() {
+    StatReport::FormShow();
+    fillPicker(CBProducttype, QStringLiteral("select product_type_id, product_type_name from tpm_product_type order by product_type_id"),
+               reports::PickerStyle{false, 34, true});
+}
+
+std::optional<QList<QStringList>> TFrmBMBackoutReson::readRows() {
+    auto rows = StatReport::readRows();
+    const QString type = pickerCode(CBProducttype, reports::PickerStyle{false, 34, true});
+    if (!rows || type.isEmpty()) return rows;
+    QList<QStringList> kept;
+    for (const QStringList& r : *rows)
+        if (r.value(0) == type) kept << r;
+    return kept;
+}
 
 // ---------------------------------------------------------------------------------------
 // Selected by the screen
@@ -543,7 +564,9 @@ StatDef TFrmacceptdelmovTwo::Def() {
     return d;
 }
 
-STAT_SCREEN(TFrmacceptdelmovTwo)
+TFrmacceptdelmovTwo::TFrmacceptdelmovTwo(QWidget* parent) : StatReport(Def(), parent) {
+    printTitleRows = 4;  // the product rows are the table, not titles
+}
 
 void TFrmacceptdelmovTwo::runReport() {
     if (!checkRows()) return;

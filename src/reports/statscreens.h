@@ -179,6 +179,14 @@ class TFrmBMBackoutReson : public reports::StatReport {
 public:
     explicit TFrmBMBackoutReson(QWidget* parent = nullptr);
     static reports::StatDef Def();
+
+protected:
+    void FormShow() override;
+    // The service's rows, kept to the chosen 产品大类 (all without a choice).
+    std::optional<QList<QStringList>> readRows() override;
+
+private:
+    QComboBox* CBProducttype = nullptr;
 };
 
 // 2040223 10060业务量统计 (TFrm10060)

@@ -207,3 +207,19 @@ TEST_F(Statistics, ByStaffRowsAreTheSiteStaff) {
 }
 
 }  // namespace
+
+namespace {
+
+// 2040222: 产品大类 keeps the removals of one product type.
+TEST_F(Statistics, BackoutReasonsOfOneProductType) {
+    openScreen("TFrmBMBackoutReson");
+    driver->choose("CBProducttype", "宽带");
+    driver->click("BitBtnsum");
+    EXPECT_EQ(messages(), QStringList());
+    ASSERT_EQ(screen->lastRowCount(), 1);
+    EXPECT_EQ(book().text(5, 2), "宽带");
+    EXPECT_EQ(book().text(4, 3), "改用其他业务");
+    EXPECT_EQ(book().value(5, 4), "1");  // 合计 column
+}
+
+}  // namespace
