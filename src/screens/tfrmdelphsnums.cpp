@@ -4,6 +4,7 @@
 #include "numberlists.h"
 #include "ui_tfrmdelphsnums.h"
 
+#include "controls/tsortlv.h"
 #include "gateway/context.h"
 #include "ui/dialogs.h"
 
@@ -18,6 +19,7 @@ TFrmDelPhsNums::TFrmDelPhsNums(QWidget* parent) : QWidget(parent), ui(std::make_
     connect(ui->BitBtnDel, &QPushButton::clicked, this, &TFrmDelPhsNums::BitBtnDelClick);
     connect(ui->BitBtnExport, &QPushButton::clicked, this, &TFrmDelPhsNums::BitBtnExportClick);
     connect(ui->BitBtnClose, &QPushButton::clicked, this, &QWidget::close);
+    new controls::TSortLV(this);  // click-to-sort headings
     showCount();
 }
 

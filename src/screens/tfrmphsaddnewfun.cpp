@@ -8,6 +8,7 @@
 #include "atmi/atmi.h"
 #include "fml/fields.h"
 #include "gateway/config.h"
+#include "controls/tsortlv.h"
 #include "gateway/context.h"
 #include "ui/dialogs.h"
 
@@ -25,6 +26,7 @@ TFrmPhsAddNewFun::TFrmPhsAddNewFun(QWidget* parent)
     connect(ui->BitBtnExportHis, &QPushButton::clicked, this, &TFrmPhsAddNewFun::BitBtnExportHisClick);
     connect(ui->BitBtnQuery, &QPushButton::clicked, this, &TFrmPhsAddNewFun::BitBtnQueryClick);
     connect(ui->BitBtnClose, &QPushButton::clicked, this, &QWidget::close);
+    new controls::TSortLV(this);  // click-to-sort headings
     showCount();
 }
 

@@ -8,6 +8,7 @@
 #include "common/sqlquote.h"
 #include "fml/fields.h"
 #include "gateway/calllog.h"
+#include "controls/tsortlv.h"
 #include "gateway/context.h"
 #include "gateway/tuxcalls.h"
 #include "ui/dialogs.h"
@@ -68,6 +69,7 @@ TfrmYkhl97::TfrmYkhl97(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     connect(ui->BtnModify, &QPushButton::clicked, this, &TfrmYkhl97::BtnModifyClick);
     connect(ui->BtnDelete, &QPushButton::clicked, this, &TfrmYkhl97::BtnDeleteClick);
     connect(ui->BitBtnclose, &QPushButton::clicked, this, &QWidget::close);
+    new controls::TSortLV(this);  // click-to-sort headings
 }
 
 TfrmYkhl97::~TfrmYkhl97() = default;
