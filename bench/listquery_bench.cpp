@@ -12,6 +12,7 @@
 // order unrelated to its own); against baseline:sort/100000rows-numbers, std::sort of the same
 // 100,000 numbers. sort/100000rows-names: the same with Chinese names, against std::sort of
 // the names with the same Chinese collation.
+#include "reports/listmodel.h"
 #include "reports/tfrmtollquerynew.h"
 
 #include "atmi/atmi.h"
@@ -28,7 +29,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <fstream>
@@ -114,7 +115,7 @@ void FeeDetail(benchmark::State& state, bool baseline) {
     d.set("DPTDBj", "2026-12-12");
     d.set("DPTDEj", "2026-12-12");
     const QString sql = screen->query();
-    QTreeWidget* list = screen->listView();
+    QTreeView* list = screen->listView();
     for (auto _ : state) {
         if (baseline) {
             if (const int rows = walk(sql); rows != kOrders * kItems)
@@ -123,38 +124,42 @@ void FeeDetail(benchmark::State& state, bool baseline) {
             d.click("BitBtnquery");
             QApplication::processEvents();
             list->viewport()->repaint();
-            if (list->topLevelItemCount() != kOrders + 1 || list->columnCount() != 9 + kItems + 1)
+            if (list->model()->rowCount() != kOrders + 1 || list->model()->columnCount() != 9 + kItems + 1)
                 state.SkipWithError("the list holds another shape");
         }
     }
     state.counters["rows"] = double(kOrders * kItems);
 }
 
-// A list of n rows: caption, two columns of random numbers, a column of Chinese names.
+// A list of n rows as the list queries hold theirs: caption, two columns of random numbers, a
+// column of Chinese names.
 struct SortList {
     QWidget owner;
-    QTreeWidget* list = nullptr;
+    QTreeView* list = nullptr;
     std::unique_ptr<controls::TSortLV> sorter;
     std::vector<qlonglong> numbers;
     QStringList names;
 
     explicit SortList(int n) {
-        list = new QTreeWidget(&owner);
+        list = new QTreeView(&owner);
         list->setObjectName("ListView1");
-        list->setColumnCount(4);
+        list->setUniformRowHeights(true);  // as the list queries' lists
+        auto* model = new reports::ListModel(list);
+        model->setHeaders({"序号", "甲", "乙", "用户名"});
         std::mt19937 random(42);
         static const QStringList family = {"张", "李", "王", "赵", "钱", "孙", "周", "吴", "郑", "冯", "陈", "褚", "卫", "蒋", "沈", "韩"};
         static const QStringList given = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "明", "华", "强", "丽"};
-        QList<QTreeWidgetItem*> rows;
+        std::vector<QStringList> rows;
         for (int i = 0; i < n; ++i) {
             const qlonglong a = random() % 100000000, b = random() % 100000000;
             const QString name = family[int(random() % family.size())] + given[int(random() % given.size())] +
                                  given[int(random() % given.size())];
             numbers.push_back(a);
             names << name;
-            rows << new QTreeWidgetItem(QStringList{QString::number(i + 1), QString::number(a), QString::number(b), name});
+            rows.push_back(QStringList{QString::number(i + 1), QString::number(a), QString::number(b), name});
         }
-        list->addTopLevelItems(rows);
+        model->setRows(std::move(rows), 0);
+        list->setModel(model);
         owner.resize(800, 600);
         owner.show();
         sorter = std::make_unique<controls::TSortLV>(&owner);

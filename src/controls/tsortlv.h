@@ -30,7 +30,9 @@
 //
 // Each sort reads every row's value once and sorts by the values read (numbers parsed, texts
 // by their collation keys), then takes the rows out and puts them back in their new order in
-// one step each.
+// one step each. A list whose rows are held by a model of its own (a QTreeView over a model
+// that is also a TSortableRows, see below) is reordered by its model in one step: that is
+// what a list of many rows (the list queries') uses, so that a click on 100,000 rows is quick.
 #pragma once
 
 #include <QObject>
@@ -40,10 +42,26 @@
 #include <vector>
 
 class QCollator;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace controls {
+
+// The rows of a list model that TSortLV may read and reorder directly (row r, column c;
+// column 0 is the caption).
+class TSortableRows {
+public:
+    virtual ~TSortableRows() = default;
+    virtual int sortRowCount() const = 0;
+    // The text of a cell, valid until the rows change.
+    virtual QStringView sortText(int row, int column) const = 0;
+    // A row that stays at the bottom (a totals row).
+    virtual bool sortPinned(int row) const = 0;
+    // Puts the rows in the order given (order[i] is the row that comes i-th), keeping the
+    // selection and the current row with their rows.
+    virtual void reorderRows(const std::vector<int>& order) = 0;
+};
 
 class TSortLV : public QObject {
     Q_OBJECT
@@ -64,32 +82,39 @@ public:
     // Attaches a list view created later (another screen's list, a list built at run time).
     // Attaching one twice does nothing.
     void attach(QTreeWidget* list);
-    // The list views attached, in the order they were found.
+    // Attaches a list view over a model that is a TSortableRows (nothing happens for another).
+    void attach(QTreeView* list);
+    // The QTreeWidget list views attached, in the order they were found.
     std::vector<QTreeWidget*> lists() const;
 
     // What a click on the column's heading does: sorts list by column in the column's next
     // direction and turns the direction round. Lists not attached are left alone.
-    void ColumnClick(QTreeWidget* list, int column);
+    void ColumnClick(QTreeView* list, int column);
 
     // The direction the next click on the column sorts in: 1 ascending, -1 descending.
-    int nextDirection(const QTreeWidget* list, int column) const;
+    int nextDirection(const QTreeView* list, int column) const;
 
     // True when the column holds text (see above), false when it holds numbers.
     static bool ColumnIsText(const QTreeWidget* list, int column, bool decimalNumbers = false);
 
     // Amounts with a sign or decimals count as numbers in list (see above).
-    void setDecimalNumbers(QTreeWidget* list, bool on = true);
+    void setDecimalNumbers(QTreeView* list, bool on = true);
 
 private:
     struct TLVSortState {
-        QPointer<QTreeWidget> list;
+        QPointer<QTreeView> list;
         QString name;
         std::vector<int> directions;  // one per column: 1 next sort ascending, -1 descending
         bool decimal = false;         // amounts with sign and decimals are numbers
     };
 
-    TLVSortState* stateOf(const QTreeWidget* list);
-    const TLVSortState* stateOf(const QTreeWidget* list) const;
+    TLVSortState* stateOf(const QTreeView* list);
+    const TLVSortState* stateOf(const QTreeView* list) const;
+    void hook(QTreeView* list, int columns);
+    // The order of the rows for a sort of column in direction d: values of the rows (blank
+    // for pinned ones) and which are pinned.
+    std::vector<int> order(const std::vector<QStringView>& values, const std::vector<char>& pinned, int column, int d,
+                           bool decimal) const;
     void Sort(TLVSortState& state, int column);
 
     std::vector<TLVSortState> states_;

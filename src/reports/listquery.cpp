@@ -2,6 +2,7 @@
 
 #include "controls/tsortlv.h"
 #include "gateway/context.h"
+#include "listmodel.h"
 #include "gateway/tgloble.h"
 #include "tfrmcolumnchooser.h"
 #include "tfrmprintdata.h"
@@ -16,7 +17,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSet>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace reports {
@@ -52,17 +53,19 @@ ListQuery::ListQuery(const QString& caption, const QStringList& fixedColumns, QW
     QPushButton* print = button("BitBtnprint", QStringLiteral("列表(&P)"));
     QPushButton* close = button("BitBtnclose", QStringLiteral("关闭(&X)"));
 
-    ListView1 = new QTreeWidget(this);
+    ListView1 = new QTreeView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setColumnCount(int(fixed_.size()));
-    ListView1->setHeaderLabels(fixed_);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    model_ = new ListModel(ListView1);
+    model_->setHeaders(fixed_);
+    ListView1->setModel(model_);
     outer->addWidget(ListView1, 1);
 
-    connect(query, &QPushButton::clicked, this, &ListQuery::BitBtnqueryClick);
+    connect(query, &QPushButton::clicked, this, [this] { BitBtnqueryClick(); });
     connect(print, &QPushButton::clicked, this, &ListQuery::BitBtnprintClick);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -163,9 +166,7 @@ int ListQuery::readCross(const QString& sql, CrossTable& table, const QStringLis
 
 void ListQuery::BitBtnqueryClick() {
     // The item and total columns of the previous run go.
-    ListView1->clear();
-    ListView1->setColumnCount(int(fixed_.size()));
-    ListView1->setHeaderLabels(fixed_);
+    model_->setHeaders(fixed_);
     table_.clear();
     const QString sql = query();
     if (sql.isEmpty()) return;
@@ -187,13 +188,8 @@ void ListQuery::showTable() {
     QStringList captions = fixed_;
     captions << columns << kTotal;
 
-    ListView1->setUpdatesEnabled(false);
-    ListView1->setColumnCount(total + 1);
-    ListView1->setHeaderLabels(captions);
-    for (int c = fixedCount; c <= total; ++c) ListView1->setColumnWidth(c, kItemColumnWidth);
-
-    QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(table_.rows().size()) + 1);
+    std::vector<QStringList> rows;
+    rows.reserve(table_.rows().size() + 1);
     int number = 0;
     for (const CrossTable::Row& row : table_.rows()) {
         QStringList cells;
@@ -202,7 +198,7 @@ void ListQuery::showTable() {
         for (int i = 0; i < fixedCount - 1; ++i) cells << (i < row.texts.size() ? row.texts[i] : QString());
         for (const auto& amount : row.cells) cells << CrossTable::text(amount);
         cells << row.total.text();
-        items << new QTreeWidgetItem(cells);
+        rows.push_back(std::move(cells));
     }
     QStringList sums;
     sums.reserve(total + 1);
@@ -210,24 +206,28 @@ void ListQuery::showTable() {
     for (int i = 1; i < fixedCount; ++i) sums << QString();
     for (int c = 0; c < itemCount; ++c) sums << table_.columnTotal(c).text();
     sums << table_.grandTotal().text();
-    auto* totals = new QTreeWidgetItem(sums);
-    totals->setData(0, controls::TSortLV::kPinnedRole, true);  // stays under the rows
-    items << totals;
-    ListView1->addTopLevelItems(items);
-    ListView1->setUpdatesEnabled(true);
+    rows.push_back(std::move(sums));  // stays under the rows
+
+    showRows(captions, std::move(rows), 1, fixedCount);
+}
+
+void ListQuery::showRows(const QStringList& captions, std::vector<QStringList> rows, int pinnedCount, int widthFrom) {
+    model_->setHeaders(captions);
+    model_->setRows(std::move(rows), pinnedCount);
+    if (widthFrom >= 0)
+        for (int c = widthFrom; c < int(captions.size()); ++c) ListView1->setColumnWidth(c, kItemColumnWidth);
 }
 
 void ListQuery::BitBtnprintClick() {
-    if (ListView1->topLevelItemCount() == 0) {
+    if (model_->rowCount() == 0) {
         ui::dialogs().message(this, QStringLiteral("系统提示"), QStringLiteral("没有可供列表的数据"), ui::Icon::Information);
         return;
     }
     if (!chooser_) chooser_ = new TfrmColumnChooser(this);
     QStringList fixed, optional;
     QSet<QString> numeric;
-    const QTreeWidgetItem* header = ListView1->headerItem();
-    for (int c = 0; c < ListView1->columnCount(); ++c) {
-        const QString caption = header->text(c);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const QString caption = model_->headers().value(c);
         if (c < fixed_.size()) {
             fixed << caption;
         } else {
@@ -239,7 +239,7 @@ void ListQuery::BitBtnprintClick() {
     chooser_->setup(objectName(), ListView1->objectName(), fixed, optional, ListView1);
     if (chooser_->exec() != QDialog::Accepted) return;
     const QStringList chosen = chooser_->chosen();
-    const int rows = ListView1->topLevelItemCount();
+    const int rows = model_->rowCount();
     if (chosen.size() > ui::Workbook::MaxCols) {
         info(QStringLiteral("输出列共%1列，超过打印数据窗口最多可容纳的%2列，请减少输出列").arg(chosen.size()).arg(ui::Workbook::MaxCols));
         return;
@@ -252,7 +252,7 @@ void ListQuery::BitBtnprintClick() {
     }
     TfrmPrintData window(this);
     try {
-        window.fill(ListView1, chosen, windowTitle(), numeric);
+        window.fill(model_, chosen, windowTitle(), numeric);
     } catch (const ui::WorkbookError& e) {
         // More columns or rows than a sheet holds.
         ui::dialogs().message(this, QStringLiteral("系统提示"), e.text(), ui::Icon::Error);

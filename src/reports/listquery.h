@@ -7,7 +7,11 @@
 // prints, previews and saves the chosen columns.
 //
 // A member supplies its fixed columns, its conditions (placed in conditionsGrid()) and its
-// query (query()), and reads the result into the cross-table with readCross().
+// query (query()), and reads the result into the cross-table with readCross(); a member that
+// lists its rows as they come shows them with showRows().
+//
+// The list view is a QTreeView over a ListModel (texts held row by row), so that a list of
+// many thousand rows fills and sorts quickly; listModel() gives its rows.
 #pragma once
 
 #include "crosstable.h"
@@ -17,11 +21,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QGridLayout;
 class QGroupBox;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace controls {
 class TSortLV;
@@ -29,6 +34,7 @@ class TSortLV;
 
 namespace reports {
 
+class ListModel;
 class TfrmColumnChooser;
 
 class ListQuery : public QWidget {
@@ -36,15 +42,17 @@ class ListQuery : public QWidget {
 public:
     ~ListQuery() override;
 
-    QTreeWidget* listView() const { return ListView1; }
+    QTreeView* listView() const { return ListView1; }
+    // The list's rows (column 0 the running number or "合计").
+    ListModel* listModel() const { return model_; }
     const CrossTable& crossTable() const { return table_; }
     // The list sorter, once the screen has been shown.
     controls::TSortLV* sorter() const { return sorter_; }
     // The fixed columns' captions ("序号" first).
     const QStringList& fixedColumns() const { return fixed_; }
 
-    // "查询(&Q)", "列表(&P)".
-    void BitBtnqueryClick();
+    // "查询(&Q)" (a member may run its own), "列表(&P)".
+    virtual void BitBtnqueryClick();
     void BitBtnprintClick();
 
 protected:
@@ -72,6 +80,10 @@ protected:
     static QList<QStringList> selectRows(const QString& sql);
     // The information box of the screen's checks (title "系统提示").
     void info(const QString& text);
+    // Shows rows under the captions (column 0 the running number or "合计"); the last
+    // pinnedCount rows stay at the bottom whatever the sort (a "合计" row). Columns from
+    // widthFrom on get the item width 120.
+    void showRows(const QStringList& captions, std::vector<QStringList> rows, int pinnedCount, int widthFrom = -1);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -81,7 +93,8 @@ private:
 
     QGroupBox* box_ = nullptr;
     QGridLayout* grid_ = nullptr;
-    QTreeWidget* ListView1 = nullptr;
+    QTreeView* ListView1 = nullptr;
+    ListModel* model_ = nullptr;
     QStringList fixed_;
     CrossTable table_;
     controls::TSortLV* sorter_ = nullptr;

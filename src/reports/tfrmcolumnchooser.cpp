@@ -87,7 +87,7 @@ TfrmColumnChooser::TfrmColumnChooser(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmColumnChooser::setup(const QString& screenName, const QString& listName, const QStringList& fixed,
-                              const QStringList& optional, QTreeWidget* list) {
+                              const QStringList& optional, QTreeView* list) {
     key_ = screenName + '/' + listName;
     fixed_ = fixed;
     list_ = list;

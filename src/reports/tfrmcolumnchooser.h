@@ -14,7 +14,7 @@
 
 class QListWidget;
 class QTabWidget;
-class QTreeWidget;
+class QTreeView;
 
 namespace reports {
 
@@ -26,10 +26,10 @@ public:
     // The list to customise: the screen's and the list's names (what the choice is remembered
     // by), the captions of its fixed and of its other columns.
     void setup(const QString& screenName, const QString& listName, const QStringList& fixed,
-               const QStringList& optional, QTreeWidget* list);
+               const QStringList& optional, QTreeView* list);
     // The captions to print, in order.
     QStringList chosen() const;
-    QTreeWidget* list() const { return list_; }
+    QTreeView* list() const { return list_; }
 
     // Forgets every remembered choice (tests).
     static void forgetChoices();
@@ -45,7 +45,7 @@ private:
     QListWidget* LBAvail = nullptr;
     QString key_;
     QStringList fixed_;
-    QTreeWidget* list_ = nullptr;
+    QTreeView* list_ = nullptr;
 };
 
 }  // namespace reports

@@ -10,7 +10,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QAbstractItemModel>
 #include <QVBoxLayout>
 
 #include "common/money.h"
@@ -61,20 +61,20 @@ TfrmPrintData::TfrmPrintData(QWidget* parent) : QDialog(parent) {
 
 ui::Workbook& TfrmPrintData::book() const { return F1Book1->workbook(); }
 
-void TfrmPrintData::fill(const QTreeWidget* list, const QStringList& chosen, const QString& title,
+void TfrmPrintData::fill(const QAbstractItemModel* list, const QStringList& chosen, const QString& title,
                          const QSet<QString>& numericColumns) {
     ui::Workbook& b = book();
     b.reset();
     b.setTitle(title);
     const int n = int(chosen.size());
-    const int rows = list->topLevelItemCount();
-    const QTreeWidgetItem* header = list->headerItem();
+    const int rows = list->rowCount();
+    auto textAt = [list](int r, int c) { return list->data(list->index(r, c)).toString(); };
     std::vector<int> source;
     std::vector<bool> numeric;
     for (const QString& caption : chosen) {
         int found = -1;
         for (int c = 0; c < list->columnCount() && found < 0; ++c)
-            if (header->text(c) == caption) found = c;
+            if (list->headerData(c, Qt::Horizontal).toString() == caption) found = c;
         source.push_back(found);
         numeric.push_back(numericColumns.contains(caption));
     }
@@ -108,17 +108,16 @@ void TfrmPrintData::fill(const QTreeWidget* list, const QStringList& chosen, con
         widths[std::size_t(c)] = width(chosen[c]);
         if (source[std::size_t(c)] >= 0)
             for (int r = 0; r < rows; ++r)
-                widths[std::size_t(c)] = std::max(widths[std::size_t(c)], width(list->topLevelItem(r)->text(source[std::size_t(c)])));
+                widths[std::size_t(c)] = std::max(widths[std::size_t(c)], width(textAt(r, source[std::size_t(c)])));
     }
     for (int c = 0; c < n; ++c) b.setColWidth(c + 1, std::min(60, std::max(8, widths[std::size_t(c)] + 2)) * 256);
     ui::CellFont bold = b.defaultFormat().font;
     bold.bold = true;
     if (n > 0) b.setFont(ui::CellRange{4, 1, 4, n}, bold);
     for (int r = 0; r < rows; ++r) {
-        const QTreeWidgetItem* item = list->topLevelItem(r);
         for (int c = 0; c < n; ++c) {
             if (source[std::size_t(c)] < 0) continue;
-            const QString v = item->text(source[std::size_t(c)]);
+            const QString v = textAt(r, source[std::size_t(c)]);
             if (v.isEmpty()) continue;
             if (numeric[std::size_t(c)]) {
                 if (const auto m = common::Money::parse(v)) {

@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-class QTreeWidget;
+class QAbstractItemModel;
 
 namespace ui {
 class WorkbookView;
@@ -32,7 +32,7 @@ public:
     // Fills the workbook with the chosen columns of list (matched by caption; the list's
     // first column is its caption) under the title. Cells of the numeric columns that hold
     // a decimal number are written as numbers, every other cell as text.
-    void fill(const QTreeWidget* list, const QStringList& chosen, const QString& title,
+    void fill(const QAbstractItemModel* list, const QStringList& chosen, const QString& title,
               const QSet<QString>& numericColumns);
 
     ui::Workbook& book() const;

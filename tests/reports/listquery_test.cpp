@@ -16,7 +16,7 @@
 
 #include <QHeaderView>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 
@@ -116,15 +116,18 @@ public:
         driver->set("DPTDBj", from);
         driver->set("DPTDEj", to);
     }
-    QTreeWidget* list() { return screen->findChild<QTreeWidget*>("ListView1"); }
+    QTreeView* list() { return screen->findChild<QTreeView*>("ListView1"); }
+    QAbstractItemModel* model() { return list()->model(); }
+    int rows() { return model()->rowCount(); }
+    QString cell(int r, int c) { return model()->data(model()->index(r, c)).toString(); }
     QStringList captions() {
         QStringList out;
-        for (int c = 0; c < list()->columnCount(); ++c) out << list()->headerItem()->text(c);
+        for (int c = 0; c < model()->columnCount(); ++c) out << model()->headerData(c, Qt::Horizontal).toString();
         return out;
     }
     QStringList column(int c) {
         QStringList out;
-        for (int i = 0; i < list()->topLevelItemCount(); ++i) out << list()->topLevelItem(i)->text(c);
+        for (int i = 0; i < rows(); ++i) out << cell(i, c);
         return out;
     }
     int columnOf(const QString& caption) { return int(captions().indexOf(caption)); }
@@ -163,35 +166,35 @@ TEST_F(ListQueryTest, FeeDetailsAgreeWithTheDatabase) {
     EXPECT_EQ(column(2), orders);
     EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4", "5", "6", "合计"}));
     EXPECT_EQ(column(3).mid(0, 4), (QStringList{"张三", "李四", "王五", "阿明"}));
-    const int n = list()->topLevelItemCount() - 1;
+    const int n = rows() - 1;
     // Each item column's 合计 is the database's sum of the item; each row's 合计 is the sum of
     // its cells; the corner is the database's total.
     for (const char* item : {"初装费", "手续费", "包年上网费"}) {
         const int c = columnOf(item);
         Money total;
-        for (int r = 0; r < n; ++r) total += Money::fromText(list()->topLevelItem(r)->text(c));
+        for (int r = 0; r < n; ++r) total += Money::fromText(cell(r, c));
         const Money db = sum("select b.pay_sub_cash" + kPaid +
                              " and b.pay_sub_id = (select acct_item_type_id from tpm_acct_item_type where acct_item_type_name = '" +
                              item + "')");
-        EXPECT_EQ(Money::fromText(list()->topLevelItem(n)->text(c)), db) << item;
+        EXPECT_EQ(Money::fromText(cell(n, c)), db) << item;
         EXPECT_EQ(total, db) << item;
     }
     const int totalColumn = columnOf("合计");
     Money rows;
     for (int r = 0; r < n; ++r) {
         Money cells;
-        for (int c = int(fixed.size()); c < totalColumn; ++c) cells += Money::fromText(list()->topLevelItem(r)->text(c));
-        EXPECT_EQ(Money::fromText(list()->topLevelItem(r)->text(totalColumn)), cells) << r;
+        for (int c = int(fixed.size()); c < totalColumn; ++c) cells += Money::fromText(cell(r, c));
+        EXPECT_EQ(Money::fromText(cell(r, totalColumn)), cells) << r;
         rows += cells;
     }
     const Money db = sum("select b.pay_sub_cash" + kPaid);
     EXPECT_EQ(db.text(), "1499.5");
-    EXPECT_EQ(list()->topLevelItem(n)->text(totalColumn), db.text());
+    EXPECT_EQ(cell(n, totalColumn), db.text());
     EXPECT_EQ(rows, db);
     // The second hall's row of order 6 names its hall and staff.
-    EXPECT_EQ(list()->topLevelItem(5)->text(7), "南区二厅");
-    EXPECT_EQ(list()->topLevelItem(5)->text(8), "陈二");
-    EXPECT_EQ(list()->topLevelItem(0)->text(5), "普通电话");
+    EXPECT_EQ(cell(5, 7), "南区二厅");
+    EXPECT_EQ(cell(5, 8), "陈二");
+    EXPECT_EQ(cell(0, 5), "普通电话");
 
     // A second query drops the item columns of the first.
     driver->check("ChkItem", true);
@@ -207,7 +210,7 @@ TEST_F(ListQueryTest, RefusalsAndEmptyResults) {
     EXPECT_EQ(messages(), QStringList{"没有可供列表的数据"});
     driver->click("BitBtnquery");
     EXPECT_EQ(messages(), QStringList{"没有符合的结果返回"});
-    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_EQ(rows(), 0);
     // An order number holding a quote is looked for as typed: nothing found, nothing broken.
     driver->check("chkfinishdate", false);
     driver->check("ChkEwork", true);
@@ -338,10 +341,10 @@ TEST_F(ListQueryTest, EveryMemberListsTheDemoCity) {
         driver->click("BitBtnquery");
         EXPECT_EQ(messages(), QStringList());
         EXPECT_EQ(captions().mid(0, m.fixed.size()), m.fixed);
-        EXPECT_GT(list()->topLevelItemCount(), 2);
+        EXPECT_GT(rows(), 2);
         EXPECT_TRUE(column(1).contains(m.row)) << column(1).join(',').toStdString();
-        const int last = list()->topLevelItemCount() - 1;
-        EXPECT_EQ(list()->topLevelItem(last)->text(list()->columnCount() - 1), db.text());
+        const int last = rows() - 1;
+        EXPECT_EQ(cell(last, model()->columnCount() - 1), db.text());
         screen->close();
         QApplication::processEvents();
     }
