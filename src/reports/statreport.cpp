@@ -3,6 +3,11 @@
 #include "common/money.h"
 #include "common/sqlquote.h"
 #include "gateway/context.h"
+#include "gateway/tuxcalls.h"
+#include "ui/cursor.h"
+
+#include "atmi/atmi.h"
+#include "fml/fields.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -136,10 +141,12 @@ std::optional<QList<QStringList>> StatReport::readRows() {
         const bool branches = def_.scope == StatDef::Scope::Branches;
         const QString mode = branches ? QStringLiteral("03") : modeCode();
         const int outputs = def_.shape == StatDef::Shape::Cross ? def_.labelCols + 2 : 2 + def_.figures;
-        const QList<QStringList> reply = CallReportService(
-            TGloble::addresses().PUBAddr, def_.service, 6, outputs,
-            {{0, mode}, {1, branches ? TGloble::login().cityid : bureauCode()}, {2, siteCode()},
-             {3, mode == "02" ? staffCode() : QString()}, {4, beginDateTime()}, {5, endDateTime()}});
+        const QStringList inputs = {mode, branches ? TGloble::login().cityid : bureauCode(), siteCode(),
+                                    mode == "02" ? staffCode() : QString(), beginDateTime(), endDateTime()};
+        if (def_.direct) return callDirect(inputs, outputs);
+        QList<QPair<int, QString>> values;
+        for (int i = 0; i < inputs.size(); ++i) values.append({i, inputs[i]});
+        const QList<QStringList> reply = CallReportService(TGloble::addresses().PUBAddr, def_.service, 6, outputs, values);
         for (const QStringList& r : reply) {
             if (def_.shape == StatDef::Shape::Cross)
                 rows << r.mid(6, outputs);
@@ -151,6 +158,32 @@ std::optional<QList<QStringList>> StatReport::readRows() {
     const auto result = runSelect(def_.sql(*this));
     if (!result) return std::nullopt;
     for (const QStringList& r : result->rows) rows << r;
+    return rows;
+}
+
+std::optional<QList<QStringList>> StatReport::callDirect(const QStringList& inputs, int outputs) {
+    ui::BusyCursor busy;
+    QList<QStringList> rows;
+    if (!TGloble::TuxAttach(TGloble::addresses().PUBAddr)) {
+        info(QStringLiteral("连接服务端失败."));
+        return std::nullopt;
+    }
+    if (!TGloble::TuxAllocBuffersNoTran(1 << 20)) {
+        atmi::tpterm();
+        info(QStringLiteral("连接服务端失败."));
+        return std::nullopt;
+    }
+    for (int i = 0; i < inputs.size(); ++i) TGloble::TuxAddField(fml::FIELD(i + 1), inputs[i]);
+    // on a failure the kit has told the operator, freed its buffers and ended the connection
+    if (!TGloble::TuxCallNoTran(def_.service, QString(), this)) return std::nullopt;
+    const int n = TGloble::TuxReply()->occurrences(fml::FIELD(7));
+    for (int r = 0; r < n; ++r) {
+        QStringList row;
+        for (int f = 7; f < 7 + outputs; ++f) row << TGloble::TuxReplyField(fml::FIELD(f), r).trimmed();
+        rows << (def_.shape == StatDef::Shape::Cross ? row : row.mid(1));
+    }
+    TGloble::TuxFreeBuffers();
+    atmi::tpterm();
     return rows;
 }
 

@@ -54,7 +54,8 @@ struct StatDef {
     enum class Scope { Filter, Rows, Branches } scope = Scope::Rows;
     enum class Shape { Table, Cross } shape = Shape::Table;
 
-    QString service;             // the counting service, or
+    QString service;             // the counting service (through the gateway, or the direct
+    bool direct = false;         // call kit when direct is set), or
     std::function<QString(const StatReport&)> sql;  // the select (columns as the grid's)
 
     int figures = 0;             // Table from a service: figure columns after the label
@@ -94,6 +95,9 @@ protected:
     bool checkRows();
     // The rows of the source (service figures or select), nullopt when cancelled.
     virtual std::optional<QList<QStringList>> readRows();
+    // The service through the direct call kit (FIELD1..6 in, FIELD7.. out); nullopt after
+    // the kit's message when the call failed.
+    std::optional<QList<QStringList>> callDirect(const QStringList& inputs, int outputs);
     void writeHeader(ui::Workbook& book, int rowCount);
     int writeTable(ui::Workbook& book, const QList<QStringList>& rows);
     int writeCross(ui::Workbook& book, const QList<QStringList>& rows);

@@ -39,6 +39,7 @@ QString siteNameOf(const QString& col) { return "(select site_name from tsm_site
 
 StatDef TfrmnewfunallTwo::Def() {
     StatDef d = counting(QStringLiteral("来电显示受理量统计"), QStringLiteral("MPM_09_0002"), 4);
+    d.direct = true;  // the direct call kit
     d.book = QStringLiteral("F1Bookvinewfun");
     d.title = QStringLiteral("来电显示受理量统计");
     d.header = QStringLiteral("R3C1 统计周期：|R3C5 制表员工：");
@@ -49,6 +50,7 @@ STAT_SCREEN(TfrmnewfunallTwo)
 
 StatDef TFrmPhsAccept::Def() {
     StatDef d = counting(QStringLiteral("小灵通业务量统计"), QStringLiteral("MPM_09_0004"), 10);
+    d.direct = true;  // the direct call kit
     d.title = QStringLiteral("小灵通业务量统计");
     d.header = QStringLiteral("R3C1 统计周期：|R3C7 制表员工：");
     d.headings = QStringLiteral(
@@ -114,6 +116,7 @@ STAT_SCREEN(TFrmWideDevelop)
 
 StatDef TFrmAcceptServTwo::Def() {
     StatDef d = counting(QStringLiteral("客服中心业务量统计之二"), QStringLiteral("MPM_09_0012"), 30);
+    d.direct = true;  // the direct call kit
     d.title = QStringLiteral("客服中心业务量统计二");
     d.header = QStringLiteral("R3C1 统计周期：|R3C7 制表员工：|R3C10 出报表时间：");
     d.headings = QStringLiteral(
@@ -149,6 +152,7 @@ STAT_SCREEN(TFrmnewfundialover)
 
 StatDef TFrmAdslStat::Def() {
     StatDef d = counting(QStringLiteral("宽带包年业务量统计"), QStringLiteral("MPM_09_0015"), 8);
+    d.direct = true;  // the direct call kit
     d.title = QStringLiteral("宽带包年业务量统计");
     d.header = QStringLiteral("R3C1 统计周期：|R3C4 制表员工：|R3C6 出报表时间:");
     d.headings = QStringLiteral(

@@ -223,3 +223,17 @@ TEST_F(Statistics, BackoutReasonsOfOneProductType) {
 }
 
 }  // namespace
+
+namespace {
+
+// A counting service called through the direct call kit with the server gone: one message,
+// and not "查询不到您需要的数据" on top of it.
+TEST_F(Statistics, DirectCallWithTheServerGone) {
+    openScreen("TFrmPhsAccept");
+    server.reset();
+    driver->click("BitBtnsum");
+    EXPECT_EQ(messages(), QStringList({"连接服务端失败."}));
+    EXPECT_EQ(screen->lastRowCount(), 0);
+}
+
+}  // namespace
