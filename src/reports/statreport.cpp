@@ -264,6 +264,7 @@ int StatReport::writeCross(ui::Workbook& book, const QList<QStringList>& rows) {
     const int first = def_.firstDataRow, head = first - 1;
     const int m = int(rowKeys.size()), n = int(colKeys.size());
     const int lastCol = lc + n + 1;
+    tableCols_ = lastCol;
     book.setLastRow(first + m);
     book.setLastCol(std::max(lastCol, def_.columns));
     for (int k = 0; k < n; ++k) book.setText(head, lc + 1 + k, colKeys[k]);
@@ -311,7 +312,8 @@ void StatReport::runReport() {
     }
     setLastRowCount(n);
     writeHeader(book, n);
-    ThinBorders(book, {def_.firstDataRow, 1, book.lastRow(), book.lastCol()});
+    const int cols = def_.shape == StatDef::Shape::Cross ? tableCols_ : def_.columns;
+    ThinBorders(book, {def_.firstDataRow, 1, book.lastRow(), cols});
 }
 
 }  // namespace reports

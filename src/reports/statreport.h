@@ -104,6 +104,7 @@ protected:
 
     StatDef def_;
     ui::WorkbookView* view_ = nullptr;
+    int tableCols_ = 0;  // columns of the last cross-table
 };
 
 }  // namespace reports
