@@ -16,6 +16,7 @@ void registerBusinessServices(ServiceRegistry& r) {
     registerStaffServices(r);
     registerFeeMappingServices(r);
     registerWorkflowServices(r);
+    registerOnceBillServices(r);
     registerDiagnosticServices(r);
 }
 

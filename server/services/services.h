@@ -93,5 +93,6 @@ void registerAgreementServices(ServiceRegistry& r);
 void registerStaffServices(ServiceRegistry& r);
 void registerFeeMappingServices(ServiceRegistry& r);
 void registerWorkflowServices(ServiceRegistry& r);
+void registerOnceBillServices(ServiceRegistry& r);
 
 }  // namespace server
