@@ -83,6 +83,14 @@ StatReport::StatReport(const StatDef& d, QWidget* parent)
     : WorkbookReport(d.caption, d.frame.isEmpty() ? d.caption : d.frame, statLayout(d), parent), def_(d) {
     view_ = addWorkbook(d.book, MakeTemplate(d));
     printTitleRows = d.firstDataRow - 1;
+    if (d.sortable) addHeadingSort(view_, d);
+}
+
+void StatReport::addHeadingSort(ui::WorkbookView* view, const StatDef& d) {
+    QList<SortEntry> entries;
+    for (const TemplateCell& c : CellList(d.headings, true))
+        if (c.row == d.firstDataRow - 1) entries.append({"按" + c.text + "排序", {c.col}});
+    addSortMenu(view, entries, d.firstDataRow, d.columns);
 }
 
 QString StatReport::windowClause(const QString& dateCol) const {

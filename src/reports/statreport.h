@@ -63,6 +63,7 @@ struct StatDef {
     int sumFrom = 0;             // Table: first column summed into the 合计 row (0: none)
     QString totalLabel = QStringLiteral("合计");
     int labelCols = 1;           // Cross: row label columns before the figure columns
+    bool sortable = false;       // Table: a sort entry per heading on the workbook's pop-up menu
 };
 
 class StatReport : public WorkbookReport {
@@ -98,6 +99,9 @@ protected:
     // The service through the direct call kit (FIELD1..6 in, FIELD7.. out); nullopt after
     // the kit's message when the call failed.
     std::optional<QList<QStringList>> callDirect(const QStringList& inputs, int outputs);
+    // The pop-up sort menu of a sortable table: "按<heading>排序" per heading of the row
+    // above the data.
+    void addHeadingSort(ui::WorkbookView* view, const StatDef& d);
     void writeHeader(ui::Workbook& book, int rowCount);
     int writeTable(ui::Workbook& book, const QList<QStringList>& rows);
     int writeCross(ui::Workbook& book, const QList<QStringList>& rows);

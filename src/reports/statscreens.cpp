@@ -266,6 +266,7 @@ std::optional<QList<QStringList>> TFrmBMBackoutReson::readRows() {
 
 StatDef TFrmdelreport::Def() {
     StatDef d;
+    d.sortable = true;
     d.caption = QStringLiteral("拆机统计报表");
     d.book = QStringLiteral("F1BookVIdel");
     d.title = QStringLiteral("拆机明细报表");
@@ -337,6 +338,7 @@ STAT_SCREEN(TFrmdelcauseTwo)
 
 StatDef TFrmLogoutDetail::Def() {
     StatDef d;
+    d.sortable = true;
     d.caption = QStringLiteral("注销工单查询统计");
     d.book = QStringLiteral("F1Bookviphs");
     d.title = QStringLiteral("注销工单查询统计");
@@ -381,6 +383,7 @@ STAT_SCREEN(TFrmFavourTypeTwo)
 
 StatDef TFrmFavourreturn::Def() {
     StatDef d;
+    d.sortable = true;
     d.caption = QStringLiteral("优惠退费详情统计");
     d.book = QStringLiteral("F1Bookviphs");
     d.title = QStringLiteral("优惠退费详情统计");
@@ -403,6 +406,7 @@ STAT_SCREEN(TFrmFavourreturn)
 
 StatDef TFrmPhsChZhi::Def() {
     StatDef d;
+    d.sortable = true;
     d.caption = QStringLiteral("关联号充值查询统计");
     d.book = QStringLiteral("F1Bookviphs");
     d.title = QStringLiteral("关联号充值查询统计");
@@ -478,6 +482,7 @@ StatDef saleDef(const QString& book, const QString& title) {
     d.headingRow = 3;
     d.firstDataRow = 4;
     d.columns = 5;
+    d.sortable = true;
     return d;
 }
 
@@ -513,6 +518,7 @@ StatDef TForm1::ContinuousDef() {
 TForm1::TForm1(QWidget* parent) : StatReport(Def(), parent) {
     F1Bookviphs = view_;
     F1BookVI1 = addWorkbook(QStringLiteral("F1BookVI1"), MakeTemplate(ContinuousDef()));
+    addHeadingSort(F1BookVI1, ContinuousDef());
     cbkind = new QComboBox(optionsPanel());
     cbkind->setObjectName(QStringLiteral("cbkind"));
     cbkind->addItems({QStringLiteral("异常工单查询"), QStringLiteral("连续定单查询")});
@@ -521,6 +527,7 @@ TForm1::TForm1(QWidget* parent) : StatReport(Def(), parent) {
         def_ = i == 1 ? ContinuousDef() : Def();
         view_ = i == 1 ? F1BookVI1 : F1Bookviphs;
         showWorkbook(view_);
+        setLastRowCount(0);  // the sort menu works on the rows of a run of the sheet on show
     });
 }
 

@@ -8,6 +8,7 @@
 #include "entry/screens.h"
 #include "reports/statscreens.h"
 
+#include <QAction>
 #include <QComboBox>
 
 namespace {
@@ -234,6 +235,28 @@ TEST_F(Statistics, DirectCallWithTheServerGone) {
     driver->click("BitBtnsum");
     EXPECT_EQ(messages(), QStringList({"连接服务端失败."}));
     EXPECT_EQ(screen->lastRowCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The detail lists sort their rows (not the total) from the workbook's pop-up menu.
+TEST_F(Statistics, DetailListSortsByAHeading) {
+    openScreen("TFrmdelreport");
+    run({"TFrmdelreport", "0", "中心营业厅", "", 0, 0, ""});
+    ASSERT_EQ(screen->lastRowCount(), 3);
+    QAction* byName = nullptr;
+    for (QAction* a : screen->view()->actions())
+        if (a->text() == "按受理时间排序") byName = a;
+    ASSERT_NE(byName, nullptr);
+    byName->trigger();
+    QStringList times;
+    for (int r = 6; r <= 8; ++r) times << book().text(r, 10);
+    QStringList sorted = times;
+    sorted.sort();
+    EXPECT_EQ(times, sorted);
+    EXPECT_EQ(book().text(6, 2), "012612000201");  // accepted 09:05, the earliest
 }
 
 }  // namespace
