@@ -921,6 +921,9 @@ std::string statusName(const std::string& status) {
     return status;
 }
 
+ServiceOutcome refundCharge(ServiceContext& c, const OrderRow& order, const std::string& orderNo);
+ServiceOutcome supplementCharge(ServiceContext& c, const OrderRow& order, const std::string& orderNo);
+
 // MBM_04_0029, charging mode (FIELD9 "+" on an unpaid order): one payment record and its fee
 // lines. FIELD1 order, FIELD3 application, FIELD4 staff, FIELD5 site, FIELD6 total due, FIELD7
 // total received, FIELD8 staff, FIELD9 "+", FIELD10 payment way, FIELD15 city, FIELD16 new pay
@@ -933,14 +936,22 @@ ServiceOutcome commitCharge(ServiceContext& c) {
     const std::string orderNo = field(c, 1);
     if (orderNo.empty()) return ServiceOutcome::failure("定单编号不能为空！");
     const std::string direction = field(c, 9);
-    if (direction != "+")
-        return ServiceOutcome::failure("收支标志[" + direction + "]不正确：收费只能为\"+\"，退费和补费暂不在此处理！");
+    if (direction != "+" && direction != "-")
+        return ServiceOutcome::failure("收支标志[" + direction + "]不正确：只能为\"+\"或\"-\"！");
     std::string error;
     const OrderRow order = readOrder(c.db, orderNo, error);
     if (!error.empty()) return ServiceOutcome::failure(error);
     if (auto refusal = orderRefusal(order, orderNo); !refusal.empty()) return ServiceOutcome::failure(refusal);
     const std::string city = field(c, 15);
     if (!city.empty() && city != order.city) return ServiceOutcome::failure("定单" + orderNo + "不属于地市" + city + "！");
+    // The refund screens send "-"; the supplementary-fee screens "+" without the agreement flag
+    // FIELD24 that the charging screen always sends.
+    const bool supplement = direction == "+" && field(c, 24).empty();
+    if (direction == "-" || supplement) {
+        if (field(c, 4).empty()) return ServiceOutcome::failure("收费员工不能为空！");
+        if (field(c, 5).empty()) return ServiceOutcome::failure("收费营业点不能为空！");
+        return direction == "-" ? refundCharge(c, order, orderNo) : supplementCharge(c, order, orderNo);
+    }
     if (order.payStatus != "0")
         return ServiceOutcome::failure("定单" + orderNo + "的缴款状态已是\"" + statusName(order.payStatus) +
                                        "\"，不能再处理收费！请重新查询该定单。");
@@ -1145,6 +1156,227 @@ ServiceOutcome registerAgreementDiscount(ServiceContext& c) {
     return ServiceOutcome::success();
 }
 
+// ---------------------------------------------------------------------------------------
+// MBM_04_0009, MBM_04_0011, MBM_04_0012: an order, its payment records and its paid items,
+// for the refund and supplementary-fee screens. Each reply field n + 1 carries the screen's
+// result field n (FIELD1 is the order asked for).
+// ---------------------------------------------------------------------------------------
+
+// MBM_04_0009: the order. FIELD1 order. Replies one row: FIELD2 application, FIELD3 pay status,
+// FIELD4 pay way, FIELD5 business type, FIELD6 address, FIELD7 site, FIELD8 action type,
+// FIELD9 product id, FIELD10 number, FIELD11 user name, FIELD12 product name, FIELD13 pack,
+// FIELD14 the additional services' names, FIELD15 complete flag, FIELD16 city, FIELD17
+// collection way. Nothing when the order is unknown.
+ServiceOutcome orderData(ServiceContext& c) {
+    const std::string orderNo = field(c, 1);
+    Statement s(c.db,
+                "select o.ask_id, o.pay_status, o.pay_method, o.sub_oper_id, o.addr, o.site_id, o.action_type_id, o.product_id, "
+                "o.sel_num, o.user_name, p.product_name, o.pack_id, "
+                "(select group_concat(b.serv_name, ',') from tbm_newfun_info a join tpm_serv b on a.newfunc_id = b.serv_id "
+                "  where a.ework_id = o.ework_id and a.state = '1'), o.complete_flag, o.city_id, o.initial_type_id "
+                "from tbm_oper_his o left join tpm_product p on p.product_id = o.product_id where o.ework_id = ? and o.state = '1'");
+    s.bind(1, orderNo);
+    if (s.next())
+        for (int i = 0; i < 16; ++i) c.reply.addUnbounded(fml::FIELD(i + 2), s.text(i));
+    if (!s.ok()) return ServiceOutcome::failure(s.error());
+    return ServiceOutcome::success();
+}
+
+// MBM_04_0011: the payment records of an order, oldest first. FIELD1 order. Per record: FIELD2
+// record number, FIELD3 payee, FIELD4 date, FIELD5 received (negative for a refund), FIELD6
+// "+" / "-", FIELD7 pay way, FIELD8 status, FIELD9 note.
+ServiceOutcome orderPayRecords(ServiceContext& c) {
+    Statement s(c.db,
+                "select pay_record, payee_id, substr(pay_date, 1, 10), fact_cash, inout_flag, pay_type, state, note "
+                "from tbm_pay_record where ework_id = ? order by pay_record");
+    s.bind(1, field(c, 1));
+    while (s.next())
+        for (int i = 0; i < 8; ++i) {
+            std::string v = s.text(i);
+            if (i == 3) {
+                const auto amount = parseAmount(v);
+                if (amount) v = fenText(*amount);
+            }
+            c.reply.addUnbounded(fml::FIELD(i + 2), v);
+        }
+    if (!s.ok()) return ServiceOutcome::failure(s.error());
+    return ServiceOutcome::success();
+}
+
+// MBM_04_0012: the paid lines of an order (refund lines come back negative, marking an item
+// refunded). FIELD1 order. Per line: FIELD2 item, FIELD3 item name, FIELD4 amount, FIELD5
+// collection way, FIELD6 paid flag.
+ServiceOutcome orderPaidItems(ServiceContext& c) {
+    Statement s(c.db,
+                "select a.pay_sub_id, b.acct_item_type_name, a.pay_sub_cash, a.initial_type_id, a.state "
+                "from tbm_pay_info a left join tpm_acct_item_type b on b.acct_item_type_id = a.pay_sub_id "
+                "where a.ework_id = ? and a.state = '1' order by a.pay_record, a.pay_info_id");
+    s.bind(1, field(c, 1));
+    while (s.next())
+        for (int i = 0; i < 5; ++i) {
+            std::string v = s.text(i);
+            if (i == 2) {
+                const auto amount = parseAmount(v);
+                if (amount) v = fenText(*amount);
+            }
+            c.reply.addUnbounded(fml::FIELD(i + 2), v);
+        }
+    if (!s.ok()) return ServiceOutcome::failure(s.error());
+    return ServiceOutcome::success();
+}
+
+// ---------------------------------------------------------------------------------------
+// MBM_04_0029, refund ("-") and supplement ("+" without the charging screen's FIELD24)
+// ---------------------------------------------------------------------------------------
+
+// Whether the order has passed its quality check: unit 010 is in its flow (now or in the
+// history) and the order is no longer at it.
+bool qualityChecked(sqlite3* db, const std::string& order) {
+    Statement wf(db, "select wf_id from twm_exec_ord where ework_id = ? or order_id = ?");
+    wf.bind(1, order).bind(2, order);
+    std::string id;
+    if (!wf.scalar(id) || id.empty()) return false;
+    Statement seen(db,
+                   "select (select count(*) from (select busi_pu_id from twm_wf_pu where wf_id = ?1 union "
+                   "select busi_pu_id from twm_wf_pu_his where wf_id = ?1) where busi_pu_id = '010'), "
+                   "(select count(*) from twm_wf_currpu where wf_id = ?1 and busi_pu_id = '010')");
+    seen.bind(1, id);
+    if (!seen.next()) return false;
+    return seen.text(0) != "0" && seen.text(1) == "0";
+}
+
+// The amounts still refundable per item of an order: the sum of its paid lines, refunds
+// (negative lines) counted.
+std::map<std::string, std::int64_t> refundable(sqlite3* db, const std::string& order, std::string& error) {
+    std::map<std::string, std::int64_t> out;
+    Statement s(db, "select pay_sub_id, pay_sub_cash from tbm_pay_info where ework_id = ? and state = '1'");
+    s.bind(1, order);
+    while (s.next()) {
+        const auto amount = parseAmount(s.text(1));
+        if (amount) out[numberKey(s.text(0))] += *amount;
+    }
+    if (!s.ok()) error = s.error();
+    return out;
+}
+
+// Writes the payment record of a refund or supplement and its lines; the order's status stays.
+ServiceOutcome writeRecord(ServiceContext& c, const OrderRow& order, const std::string& orderNo, const std::string& flag,
+                           const std::vector<ChargeLine>& lines, const std::string& note) {
+    const std::string staff = field(c, 4), site = field(c, 5);
+    std::string recordNo;
+    {
+        Statement next(c.db, "select coalesce(max(pay_record), 0) + 1 from tbm_pay_record where ework_id = ?");
+        next.bind(1, orderNo);
+        if (!next.scalar(recordNo)) return ServiceOutcome::failure(next.error());
+    }
+    const OrderExtra extra = readOrderExtra(c.db, orderNo);
+    std::int64_t fact = 0, due = 0;
+    for (const auto& l : lines) {
+        fact += l.fact;
+        due += l.due;
+    }
+    Statement record(c.db,
+                     (std::string("insert into tbm_pay_record (ework_id, pay_record, ask_id, inout_flag, fact_cash, must_cash, "
+                                  "pay_type, initial_type_id, payee_id, pay_site_id, pay_date, return_reason, state, note) "
+                                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
+                      kNow + ", ?, ?, ?)")
+                         .c_str());
+    record.bind(1, orderNo).bind(2, recordNo).bind(3, extra.askId).bind(4, flag).bind(5, fenText(fact)).bind(6, fenText(due));
+    record.bind(7, field(c, 10)).bind(8, field(c, 19)).bind(9, staff).bind(10, site).bind(11, field(c, 14));
+    record.bind(12, order.payStatus).bind(13, note);
+    if (!record.run()) return ServiceOutcome::failure(record.error());
+    Statement line(c.db,
+                   (std::string("insert into tbm_pay_info (ework_id, ask_id, user_id, sel_num, city_id, pay_record, pay_sub_id, "
+                                "must_cash, favour_cash, pay_sub_cash, initial_type_id, print_flag, state, payee_id, pay_site_id, "
+                                "pay_date, note) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                "(select print_flag from tpm_acct_item_type where acct_item_type_id = ?7), ?, ?, ?, ") +
+                    kNow + ", ?)")
+                       .c_str());
+    for (const auto& l : lines) {
+        line.reset();
+        line.bind(1, orderNo).bind(2, extra.askId).bind(3, extra.userId).bind(4, extra.selNum).bind(5, order.city);
+        line.bind(6, recordNo).bind(7, l.code).bind(8, fenText(l.due)).bind(9, fenText(l.favour)).bind(10, fenText(l.fact));
+        line.bind(11, l.way).bind(12, l.paid).bind(13, staff).bind(14, site).bind(15, note);
+        if (!line.run()) return ServiceOutcome::failure(line.error());
+    }
+    c.reply.addUnbounded(fml::FIELD(1), recordNo);
+    c.reply.addUnbounded(fml::FIELD(2), order.payStatus);
+    return ServiceOutcome::success();
+}
+
+// Refund: FIELD1 order, FIELD6 refund due total, FIELD7 refund paid out (negative), FIELD14
+// reason, per line FIELD25 item, FIELD26 amount paid out (negative), FIELD28 amount due back,
+// FIELD29 collection way, FIELD30 status of the paid line. A line may not pay out more than is
+// due back for it, nor more than is still refundable for its item (earlier refunds counted).
+ServiceOutcome refundCharge(ServiceContext& c, const OrderRow& order, const std::string& orderNo) {
+    if (order.payStatus == "0") return ServiceOutcome::failure("定单" + orderNo + "尚未收费，不能退费！");
+    if (order.payStatus == "3") return ServiceOutcome::failure("定单" + orderNo + "的费用已划入下月，不能退费！");
+    {
+        Statement done(c.db, "select complete_flag from tbm_oper_his where ework_id = ? and state = '1'");
+        done.bind(1, orderNo);
+        std::string flag;
+        if (!done.scalar(flag)) return ServiceOutcome::failure(done.error());
+        if (flag == "1") return ServiceOutcome::failure("定单" + orderNo + "已竣工，不能退费！");
+    }
+    if (qualityChecked(c.db, orderNo)) return ServiceOutcome::failure("定单" + orderNo + "已过质检，不能退费！");
+    const int n = c.request.occurrences(fml::FIELD(25));
+    for (int f : {26, 28})
+        if (c.request.occurrences(fml::FIELD(f)) != n) return ServiceOutcome::failure("退费科目的字段个数不一致，请检查退费明细！");
+    if (n == 0) return ServiceOutcome::failure("定单" + orderNo + "没有退费科目！");
+    std::string error;
+    auto left = refundable(c.db, orderNo, error);
+    if (!error.empty()) return ServiceOutcome::failure(error);
+    std::vector<ChargeLine> lines;
+    for (int i = 0; i < n; ++i) {
+        ChargeLine l;
+        l.code = field(c, 25, i);
+        if (!isDigits(l.code)) return ServiceOutcome::failure("退费科目[" + l.code + "]不正确！");
+        l.code = numberKey(l.code);
+        l.way = field(c, 29, i);
+        l.paid = "1";
+        const auto out = parseAmount(field(c, 26, i)), due = parseAmount(field(c, 28, i));
+        if (!out || !due) return ServiceOutcome::failure("科目" + l.code + "的退费金额不正确！");
+        if (*out >= 0) return ServiceOutcome::failure("科目" + l.code + "的实退金额[" + field(c, 26, i) + "]应为负数！");
+        if (-*out > *due) return ServiceOutcome::failure("科目" + l.code + "的实退金额不能大于应退金额！");
+        std::int64_t& still = left[l.code];
+        if (still <= 0) return ServiceOutcome::failure("科目" + l.code + "已经全额退费，不能重复退费！");
+        if (-*out > still)
+            return ServiceOutcome::failure("科目" + l.code + "的实退金额" + fenText(-*out) + "超过尚可退的" + fenText(still) + "元！");
+        still += *out;
+        l.fact = *out;
+        l.due = -*due;
+        l.favour = l.fact - l.due;
+        lines.push_back(std::move(l));
+    }
+    std::int64_t sum = 0;
+    for (const auto& l : lines) sum += l.fact;
+    const auto total = parseAmount(field(c, 7));
+    if (!total || toFen(*total) != toFen(sum)) return ServiceOutcome::failure("实退总额[" + field(c, 7) + "]与退费科目的实退金额之和不符！");
+    return writeRecord(c, order, orderNo, "-", lines, "退费");
+}
+
+// Supplement: per line FIELD25 item, FIELD26 received, FIELD27 discount, FIELD28 due (received +
+// discount = due), FIELD29 collection way, FIELD30 "1" paid / "0" unpaid; FIELD6 and FIELD7 the
+// sums of due and received.
+ServiceOutcome supplementCharge(ServiceContext& c, const OrderRow& order, const std::string& orderNo) {
+    if (order.payStatus == "0") return ServiceOutcome::failure("定单" + orderNo + "尚未收费处理，不能补收费用！");
+    std::vector<ChargeLine> lines;
+    if (auto refusal = readLines(c, 25, 26, 27, 28, 29, 30, 0, lines); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    if (lines.empty()) return ServiceOutcome::failure("定单" + orderNo + "没有补交科目！");
+    std::int64_t fact = 0, due = 0;
+    for (const auto& l : lines) {
+        if (l.fact < 0 || l.due < 0 || l.favour < 0) return ServiceOutcome::failure("科目" + l.code + "的补交金额不能为负数！");
+        if (toFen(l.fact + l.favour) != toFen(l.due)) return ServiceOutcome::failure("科目" + l.code + "的实收金额与优惠金额之和不等于应收金额！");
+        fact += l.fact;
+        due += l.due;
+    }
+    const auto dueTotal = parseAmount(field(c, 6)), factTotal = parseAmount(field(c, 7));
+    if (!dueTotal || toFen(*dueTotal) != toFen(due)) return ServiceOutcome::failure("应收总额[" + field(c, 6) + "]与补交科目的应收金额之和不符！");
+    if (!factTotal || toFen(*factTotal) != toFen(fact))
+        return ServiceOutcome::failure("实收总额[" + field(c, 7) + "]与补交科目的实收金额之和不符！");
+    return writeRecord(c, order, orderNo, "+", lines, "补交费用");
+}
+
 const auto readsOnly = [](const fml::Buffer&) { return false; };
 
 }  // namespace
@@ -1170,9 +1402,22 @@ void registerChargingServices(ServiceRegistry& r) {
                           "FIELD2 item 1156/1157, FIELD3 amount, FIELD5 rule, FIELD6 mode 4 change / 3 withdraw; "
                           "replies FIELD1 current rows"});
     r.add("MBM_04_0029", {commitCharge, nullptr,
-                          "commit the charge of an unpaid order (FIELD9 \"+\"): one payment record and its fee lines "
+                          "commit the charge of an unpaid order (FIELD9 \"+\" with FIELD24), a refund (FIELD9 \"-\", per line "
+                          "FIELD26 negative, never beyond what is still refundable) or a supplement (FIELD9 \"+\" without "
+                          "FIELD24, on a charged order): one payment record and its fee lines "
                           "(FIELD25-31 per line), the order's new pay status (FIELD16); the totals FIELD6/7/20 must be "
                           "the sums of the lines; replies FIELD1 payment record, FIELD2 new status"});
+    r.add("MBM_04_0009", {orderData, readsOnly,
+                          "an order for the refund and supplement screens: FIELD1 order; replies FIELD2 application, "
+                          "FIELD3 pay status, FIELD4 pay way, FIELD5 business type, FIELD6 address, FIELD7 site, FIELD8 "
+                          "action type, FIELD9 product, FIELD10 number, FIELD11 user, FIELD12 product name, FIELD13 pack, "
+                          "FIELD14 services, FIELD15 complete flag, FIELD16 city, FIELD17 collection way"});
+    r.add("MBM_04_0011", {orderPayRecords, readsOnly,
+                          "payment records of an order: FIELD1 order; per record FIELD2 number, FIELD3 payee, FIELD4 "
+                          "date, FIELD5 received, FIELD6 +/-, FIELD7 pay way, FIELD8 status, FIELD9 note"});
+    r.add("MBM_04_0012", {orderPaidItems, readsOnly,
+                          "paid lines of an order (refunds negative): FIELD1 order; per line FIELD2 item, FIELD3 name, "
+                          "FIELD4 amount, FIELD5 collection way, FIELD6 paid flag"});
     r.add("MBM_04_0033", {changeChargeWays, nullptr,
                           "other exception handling of a charged or saved order: FIELD1 order, FIELD2 new status, "
                           "FIELD10-12 totals, per row FIELD3-9; replies FIELD1 rows changed, FIELD2 rows added"});

@@ -35,7 +35,7 @@ QList<InvoiceText> WrappedInvoiceText(const QString& text, int x, int y, int wid
 void PrintInvoice(ui::Printing& p, const Invoice& inv) {
     const Money total = InvoiceTotal(inv);
     // The words first: an amount out of their range fails before the job starts.
-    const QString words = InvoiceTotalWords(total);
+    const QString words = inv.wordsPrefix.isEmpty() ? InvoiceTotalWords(total) : inv.wordsPrefix + AmountInWords(total.abs());
     p.beginDoc(inv.title);
     try {
         ui::PrintFont font;
@@ -44,10 +44,12 @@ void PrintInvoice(ui::Printing& p, const Invoice& inv) {
         font.bold = true;
         p.setFont(font);
         p.textOut(165, 108, inv.order);
-        p.textOut(520, 108, inv.operatorLabel);
-        p.textOut(935, 108, inv.date.mid(0, 4));
-        p.textOut(1030, 108, inv.date.mid(5, 2));
-        p.textOut(1100, 108, inv.date.mid(8, 2));
+        if (!inv.operatorLabel.isEmpty()) p.textOut(520, 108, inv.operatorLabel);
+        if (!inv.dateAtBottom) {
+            p.textOut(935, 108, inv.date.mid(0, 4));
+            p.textOut(1030, 108, inv.date.mid(5, 2));
+            p.textOut(1100, 108, inv.date.mid(8, 2));
+        }
         p.textOut(240, 140, inv.name);
         p.textOut(inv.numberX, 140, inv.number);
         int y = 170;
@@ -64,10 +66,16 @@ void PrintInvoice(ui::Printing& p, const Invoice& inv) {
         }
         font.points = 10;
         p.setFont(font);
-        p.textOut(310, 445, words);
-        p.textOut(1050, 445, InvoiceTotalFigure(total));
-        p.textOut(1085, 480, QStringLiteral(" ") + inv.staffId);
+        p.textOut(inv.wordsX, inv.wordsY, words);
+        p.textOut(1050, inv.figureY, InvoiceTotalFigure(total));
+        p.textOut(1085, inv.staffY, QStringLiteral(" ") + inv.staffId);
         if (!inv.siteName.isEmpty()) p.textOut(942, 515, QStringLiteral(" ") + inv.siteName);
+        if (inv.dateAtBottom) {
+            p.textOut(520, 650, inv.date.mid(0, 4));
+            p.textOut(590, 650, inv.date.mid(5, 2));
+            p.textOut(660, 650, inv.date.mid(8, 2));
+        }
+        for (const InvoiceText& t : inv.trailer) p.textOut(t.x, t.y, t.text);
         p.endDoc();
     } catch (...) {
         if (p.printing()) p.abort();

@@ -43,11 +43,19 @@ struct Invoice {
     int numberX = 980;
     QList<InvoiceLine> lines;  // from y 170, 35 apart, at x 50
     QList<InvoiceText> texts;  // drawn after the lines, in order
-    QString staffId;           // " " + staff at (1085, 480)
+    QString staffId;           // " " + staff at (1085, staffY)
     QString siteName;          // " " + site at (942, 515) when not empty
+
+    // Where the monthly and reprint forms differ from the counter invoice.
+    bool dateAtBottom = false;  // year, month and day at (520/590/660, 650) instead of the header
+    int wordsX = 310, wordsY = 445;
+    int figureY = 445;  // "￥" + total at (1050, figureY)
+    int staffY = 480;
+    QString wordsPrefix;  // when set: prefix + the words of the absolute total (the refund voucher)
+    QList<InvoiceText> trailer;  // drawn last at 10 point ("补打" on a reprint)
 };
 
-// The title of the monthly invoice.
+// The title of the monthly invoice (also the job title of the reprint and refund voucher).
 QString MonthlyInvoiceTitle();
 
 QString InvoiceFeeLine(const QString& name, Money amount);

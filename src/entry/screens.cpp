@@ -9,6 +9,7 @@
 
 // The built screens' headers, one line each.
 #include "charging/tfrmtollexcept.h"
+#include "refunds/tfrmprintbill.h"
 #include "refunds/tfrmsetpaystatu.h"
 #include "reports/tfrmacceptstat.h"
 #include "reports/tfrmalltolltongji.h"
@@ -57,6 +58,7 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
     // One line per built class: screen<TFrmClass>(),
     static const std::vector<ScreenRegistration> screens = {
         screen<TFrmTollExcept>(),
+        screen<TFrmprintbill>(),
         screen<TFrmsetpaystatu>(),
         screen<Tfrmacceptstat>(),
         screen<Tfrmalltolltongji>(),
@@ -114,7 +116,7 @@ const QStringList& PlaceholderScreens() {
     // Catalog classes not built yet. A class leaves this list when its screen is registered
     // above; a test keeps the two lists and the catalog in step.
     static const QStringList classes = {
-        "Tfrmreturntoll", "Tfrmaddtoll", "TFrmprintbill", "TfrmprintOncebill",
+        "Tfrmreturntoll", "Tfrmaddtoll", "TfrmprintOncebill",
         "TTollAfterFinish", "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TFrmHLHBInput", "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1",
         "TFrmAssociateOrdquery", "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery",
         "TFrmQueryMTD", "TFrmGiveFeeList", "TFrmHuaFeeFendan", "TFrmtempDelquery", "TFrmGameOrdQueryNewYHSJ",

@@ -1,0 +1,203 @@
+// 发票打印窗口 (TFrmprintbill) against the demo city and tests/refunds/bills.sql: the query
+// condition, the three print modes, the once-only rule and the print records.
+#include "billing_fixture.h"
+
+#include "common/invoicelayout.h"
+#include "refunds/printbillrules.h"
+#include "refunds/tfrmprintbill.h"
+
+using billingtest::BillingTest;
+using common::Money;
+
+namespace {
+
+class PrintBill : public BillingTest {
+protected:
+    void open() {
+        screen = std::make_unique<TFrmprintbill>();
+        screen->show();
+    }
+    void queryOrder(const QString& order) {
+        child<QCheckBox>(screen.get(), "chkorderid")->setChecked(true);
+        child<QLineEdit>(screen.get(), "Edtorderid")->setText(order);
+        screen->BitBtnqueryClick();
+    }
+    void queryAsk(const QString& ask) {
+        child<QCheckBox>(screen.get(), "chkaskid")->setChecked(true);
+        child<QLineEdit>(screen.get(), "Edtaskid")->setText(ask);
+        screen->BitBtnqueryClick();
+    }
+    QStringList prints(const std::string& order) {
+        return db("select print_flag from tbm_bill_print where bill_type = '1' and ework_id = '" + order + "' order by print_id");
+    }
+    QStringList texts(int job) const { return ui::RecordingPrinting::transcript(printer.jobs().at(std::size_t(job))); }
+
+    std::unique_ptr<TFrmprintbill> screen;
+};
+
+bool hasLine(const QStringList& transcript, const QString& part) {
+    for (const QString& l : transcript)
+        if (l.contains(part)) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(PrintBillRules, QueryConditions) {
+    using refunds::BillQuery;
+    using refunds::BillQueryCheck;
+    struct Case {
+        const char* what;
+        BillQuery q;
+        BillQueryCheck check;
+    };
+    BillQuery action;
+    action.actionOn = true;
+    BillQuery product;
+    product.productOn = true;
+    BillQuery actionProduct = action;
+    actionProduct.productOn = true;
+    BillQuery actionPack = action;
+    actionPack.packOn = true;
+    BillQuery emptyAsk;
+    emptyAsk.askOn = true;
+    BillQuery old;
+    old.oldProductOn = true;
+    BillQuery user;
+    user.userOn = true;
+    const Case cases[] = {
+        {"action alone", action, BillQueryCheck::NoCondition},     {"product alone", product, BillQueryCheck::NoCondition},
+        {"old product alone", old, BillQueryCheck::NoCondition},   {"action and product", actionProduct, BillQueryCheck::Ok},
+        {"action and pack", actionPack, BillQueryCheck::Ok},       {"application box empty", emptyAsk, BillQueryCheck::EmptyKey},
+        {"user name (even empty)", user, BillQueryCheck::Ok},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refunds::CheckBillQuery(c.q), c.check) << c.what;
+    BillQuery quoted;
+    quoted.userOn = true;
+    quoted.user = QStringLiteral("O'Neil");
+    EXPECT_TRUE(refunds::BillQuerySql(quoted).endsWith(QStringLiteral(" and user_name like '%O''Neil%'")));
+}
+
+TEST(PrintBillRules, LinesOfTheTwoForms) {
+    const QList<refunds::BillFee> fees = {{QStringLiteral("手续费"), Money::fromYuan(20), QStringLiteral("1"), QStringLiteral("1")},
+                                          {QStringLiteral("不印"), Money::fromYuan(5), QStringLiteral("0"), QStringLiteral("1")},
+                                          {QStringLiteral("未缴"), Money::fromYuan(7), QStringLiteral("1"), QStringLiteral("0")}};
+    const auto counter = refunds::BillLines(fees, 3, false);
+    ASSERT_EQ(counter.size(), 1);
+    EXPECT_EQ(counter[0].amount, Money::fromYuan(60));
+    const auto monthly = refunds::BillLines(fees, 1, true);
+    ASSERT_EQ(monthly.size(), 3);  // every row keeps its place
+    EXPECT_FALSE(monthly[1].printed);
+    EXPECT_TRUE(monthly[2].printed);  // printed whatever its state
+}
+
+TEST_F(PrintBill, QueryNeedsEnoughConditions) {
+    open();
+    child<QCheckBox>(screen.get(), "chkactiontype")->setChecked(true);
+    screen->BitBtnqueryClick();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("请选择查询条件或满足要求的查询条件")});
+}
+
+TEST_F(PrintBill, SingleOrderReprintIsRecorded) {
+    open();
+    queryOrder(QStringLiteral("01TB0001"));
+    EXPECT_EQ(child<QLineEdit>(screen.get(), "EditFactCharge")->text(), QStringLiteral("120"));
+    EXPECT_FALSE(child<QRadioButton>(screen.get(), "RadioBtnask")->isEnabled());
+    screen->BitBtnprintClick();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("是否打印定单号为:  01TB0001  的发票?")});
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    const QStringList t = texts(0);
+    EXPECT_EQ(t.value(0), QStringLiteral("PRINT 打印用户 01 月发票"));
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 165 108 \"01TB0001\""))) << t.join('\n').toStdString();
+    EXPECT_TRUE(hasLine(t, QStringLiteral("\"手续费          20.00\"")));
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 1050 445 \"￥120.00\"")));
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 1085 515 \"补打\"")));
+    EXPECT_EQ(prints("01TB0001"), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(PrintBill, StatusThreeRefusedAloneAndSkippedInBatch) {
+    open();
+    queryAsk(QStringLiteral("TB02"));
+    // The first row (01TB0004) is carried into next month.
+    screen->BitBtnprintClick();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("该业务费用已经划入下一月,不能打印发票!")});
+    EXPECT_TRUE(printer.jobs().empty());
+    dialogs.clear();
+    child<QRadioButton>(screen.get(), "RadioBtnasksin")->setChecked(true);
+    screen->BitBtnprintClick();
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    EXPECT_TRUE(hasLine(texts(0), QStringLiteral("\"01TB0005\"")));
+    EXPECT_TRUE(prints("01TB0004").isEmpty());
+    EXPECT_EQ(prints("01TB0005"), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(PrintBill, MergedModeTriplesTheLastOrder) {
+    open();
+    queryAsk(QStringLiteral("TB01"));
+    child<QRadioButton>(screen.get(), "RadioBtnask")->setChecked(true);
+    screen->BitBtnprintClick();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("是否打印申请单号为:  TB01  的一张发票?")});
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    const QStringList t = texts(0);
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 165 108 \"01TB0003\"")));
+    EXPECT_TRUE(hasLine(t, QStringLiteral("\"手续费          60.00\"")));
+    EXPECT_TRUE(hasLine(t, QStringLiteral("\"预存话费       300.00\"")));
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 1050 445 \"￥360.00\"")));
+    EXPECT_TRUE(hasLine(t, QStringLiteral("人民币叁佰陆拾元整")));
+    // One record, for the last order.
+    EXPECT_EQ(db("select ework_id from tbm_bill_print where ework_id like '01TB%'"), QStringList{QStringLiteral("01TB0003")});
+}
+
+TEST_F(PrintBill, NegativeTotalPrintsTheSign) {
+    open();
+    queryOrder(QStringLiteral("01TB0006"));
+    screen->BitBtnprintClick();
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    const QStringList t = texts(0);
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 310 445 \"人民币负壹拾贰元零伍角整\""))) << t.join('\n').toStdString();
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 1050 445 \"￥-12.50\"")));
+}
+
+TEST_F(PrintBill, OnceOnlyRefusalRecordsNothing) {
+    open();
+    queryOrder(QStringLiteral("012612000012"));  // completed, its invoice printed already
+    const QStringList before = prints("012612000012");
+    screen->BitBtnprintClick();
+    EXPECT_TRUE(printer.jobs().empty());
+    EXPECT_TRUE(shownTexts().contains(
+        QStringLiteral("该定单已经打过一次发票,不能打印第二次,如果需要可以用一次发票打印换发票,或者退费注销重新受理")));
+    EXPECT_EQ(prints("012612000012"), before);
+}
+
+TEST_F(PrintBill, AnotherSitesOrderIsRefused) {
+    open();
+    queryOrder(QStringLiteral("01TB0007"));
+    screen->BitBtnprintClick();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("您登录的点无权打印其它营业点的工单发票!")});
+    EXPECT_TRUE(printer.jobs().empty());
+}
+
+TEST_F(PrintBill, InvoiceNoteCutAfterSixLines) {
+    TGloble::login().gs_PBranch_Cur = QStringLiteral("01TB9999");
+    open();
+    queryOrder(QStringLiteral("01TB0005"));
+    screen->BitBtnprintClick();
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    const QStringList t = texts(0);
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 980 175 \"一二三四五六七八\"")));
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 980 300 \"天地玄黄宇宙洪荒\"")));
+    EXPECT_FALSE(hasLine(t, QStringLiteral("日月盈昃")));
+}
+
+TEST_F(PrintBill, MonthlyFormOfABranch) {
+    TGloble::login().gs_PBranch_Cur = QStringLiteral("01000002");  // site attribute 30 is "1"
+    open();
+    queryOrder(QStringLiteral("01TB0005"));
+    screen->BitBtnprintClick();
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    const QStringList t = texts(0);
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 400 500 \"人民币贰拾元整\""))) << t.join('\n').toStdString();
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 1050 615 \"￥20.00\"")));
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 1085 650 \" 010001\"")));
+    EXPECT_FALSE(hasLine(t, QStringLiteral("补打")));
+}
