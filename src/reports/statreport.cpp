@@ -15,10 +15,10 @@
 
 namespace reports {
 
-QList<TemplateCell> CellList(const QString& spec, bool heading) {
+QList<TemplateCell> CellList(const QString& text, bool heading) {
     static const QRegularExpression cell(QStringLiteral("^\\s*R(\\d+)C(\\d+) (.*)$"));
     QList<TemplateCell> out;
-    for (const QString& part : spec.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+    for (const QString& part : text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const auto m = cell.match(part);
         if (!m.hasMatch()) continue;
         const int r = m.captured(1).toInt(), c = m.captured(2).toInt();
@@ -27,10 +27,10 @@ QList<TemplateCell> CellList(const QString& spec, bool heading) {
     return out;
 }
 
-QList<ui::CellRange> RangeList(const QString& spec) {
+QList<ui::CellRange> RangeList(const QString& text) {
     static const QRegularExpression range(QStringLiteral("^\\s*R(\\d+)C(\\d+):R(\\d+)C(\\d+)\\s*$"));
     QList<ui::CellRange> out;
-    for (const QString& part : spec.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+    for (const QString& part : text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const auto m = range.match(part);
         if (m.hasMatch())
             out.append({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()});

@@ -29,9 +29,9 @@
 namespace reports {
 
 // Cells written as "R3C1 统计周期：|R3C4 制表员工：" (a cell per '|').
-QList<TemplateCell> CellList(const QString& spec, bool heading);
+QList<TemplateCell> CellList(const QString& text, bool heading);
 // Merges written as "R4C2:R4C8|R3C1:R4C1".
-QList<ui::CellRange> RangeList(const QString& spec);
+QList<ui::CellRange> RangeList(const QString& text);
 
 class StatReport;
 
