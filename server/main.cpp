@@ -21,6 +21,9 @@ void usage() {
         "usage: zorvik-server [options]\n"
         "  --listen HOST:PORT   address to listen on (default 127.0.0.1:7001; port 0 = any free port)\n"
         "  --db FILE            SQLite database (created from the schema when new; default zorvik.db)\n"
+        "  --db postgresql://USER@HOST:PORT/DB\n"
+        "                       a PostgreSQL database instead (libpq connection string); the schema is\n"
+        "                       made when it has no tables yet\n"
         "  --schema FILE        schema for a new database (default " << server::defaultSchemaFile() << ")\n"
         "  --seed FILE.sql      SQL file loaded at start (repeatable)\n"
         "  --log-level LEVEL    error | warn | info | debug (default info)\n"
@@ -148,6 +151,10 @@ int main(int argc, char** argv) {
         // loaded), then its parameter table is written out.
         server::Store store(options.store);
         std::string error;
+        if (store.isPostgres()) {
+            std::cerr << "zorvik-server: --export-static reads a SQLite database; give it the demo's SQLite file\n";
+            return 2;
+        }
         std::unique_ptr<server::Db> db;
         std::size_t rows = 0;
         if (!store.prepare(error) || !(db = store.connect(error)) ||
@@ -172,8 +179,14 @@ int main(int argc, char** argv) {
         std::cerr << "zorvik-server: " << error << "\n";
         return 1;
     }
-    std::cout << "zorvik-server listening on " << srv.address() << " (database " << options.store.path << ")"
-              << std::endl;
+    // A password in a connection string stays out of the output.
+    std::string shown = options.store.path;
+    if (server::Store::isPostgresUrl(shown)) {
+        const std::size_t scheme = shown.find("://") + 3, at = shown.find('@', scheme);
+        const std::size_t colon = shown.find(':', scheme);
+        if (at != std::string::npos && colon < at) shown.replace(colon + 1, at - colon - 1, "***");
+    }
+    std::cout << "zorvik-server listening on " << srv.address() << " (database " << shown << ")" << std::endl;
     int sig = 0;
     sigwait(&set, &sig);
     server::log(server::LogLevel::Info, std::string("stopping on ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));

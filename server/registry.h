@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+struct pg_conn;  // libpq's PGconn
+
 #include <functional>
 #include <map>
 #include <string>
@@ -15,7 +17,7 @@
 namespace server {
 
 struct ServiceContext {
-    sqlite3* db = nullptr;
+    sqlite3* db = nullptr;  // nullptr when the server runs on PostgreSQL (then pg is set)
     const fml::Buffer& request;
     fml::Buffer& reply;           // unbounded; add with addUnbounded
     bool inTransaction = false;   // true when the call joined the client's transaction
@@ -27,6 +29,7 @@ struct ServiceContext {
     // statement sets changedSchema (the server logs it).
     bool mayChangeSchema = true;
     bool changedSchema = false;
+    pg_conn* pg = nullptr;  // the PostgreSQL connection, for services with anyStore
 };
 
 struct ServiceOutcome {
@@ -45,6 +48,8 @@ struct ServiceInfo {
     ServiceHandler handler;
     WritesPredicate writes;
     std::string summary;  // one line for `zorvik-server --list-services` and the docs
+    // Runs on PostgreSQL as well as on SQLite (the others are refused on a PostgreSQL server).
+    bool anyStore = false;
 };
 
 class ServiceRegistry {

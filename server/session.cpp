@@ -67,7 +67,7 @@ std::string Session::tag() const { return "session " + std::to_string(id_); }
 Db* Session::connection(std::unique_ptr<Db>& slot, std::string& error) {
     if (!slot) {
         slot = shared_.store.connect(error);
-        if (slot) {
+        if (slot && slot->handle()) {
             // Statements are stopped at their deadline or when the client is gone, and the
             // schema is changed only by an administrator.
             sqlite3_progress_handler(slot->handle(), 1000, &Session::onProgress, this);
@@ -156,6 +156,8 @@ bool Session::send(const wire::Reply& rep) {
 }
 
 bool Session::takeWriteLock(wire::Reply& rep, const char* what) {
+    // PostgreSQL locks the rows a transaction writes: writers of different rows go on together.
+    if (shared_.store.isPostgres()) return true;
     WriteGate::Holder held;
     const auto started = Clock::now();
     if (shared_.gate.acquire(id_, started + shared_.options.lockWait, held)) {
@@ -338,6 +340,12 @@ void Session::handleCall(const wire::Request& req, std::string_view body, wire::
         rep.detail = "transaction timed out";
         return;
     }
+    if (shared_.store.isPostgres() && !svc->anyStore) {
+        rep.error = atmi::TPESVCFAIL;
+        rep.detail = "service " + req.service + " runs on the SQLite store only; this server uses PostgreSQL";
+        log(LogLevel::Info, tag() + " call " + req.service + " refused: " + rep.detail);
+        return;
+    }
     const bool joins = !notran && tx_ == Tx::Active;
     const bool writes = !svc->writes || svc->writes(request);
     if (!joins && writes && tx_ == Tx::Active) {
@@ -357,9 +365,9 @@ void Session::handleCall(const wire::Request& req, std::string_view body, wire::
     }
     const bool ownLock = !joins && writes;
     if (ownLock && !takeWriteLock(rep, "call")) return;
-    if (!db->exec(joins ? "SAVEPOINT svc;" : (writes ? "BEGIN IMMEDIATE;" : "BEGIN;"), &error)) {
+    if (!db->exec(joins ? "SAVEPOINT svc;" : (writes && !db->isPostgres() ? "BEGIN IMMEDIATE;" : "BEGIN;"), &error)) {
         if (ownLock) releaseWriteLock();
-        const bool busy = (sqlite3_errcode(db->handle()) & 0xff) == SQLITE_BUSY;
+        const bool busy = db->handle() && (sqlite3_errcode(db->handle()) & 0xff) == SQLITE_BUSY;
         rep.error = busy ? atmi::TPETIME : atmi::TPESYSTEM;
         rep.detail = "cannot start the service's work: " + error;
         return;
@@ -370,6 +378,7 @@ void Session::handleCall(const wire::Request& req, std::string_view body, wire::
                            return wire::writeAll(fd_, wire::encodeReplyPart(part), writeDeadline()) ==
                                   wire::IoStatus::Ok;
                        }};
+    ctx.pg = db->pg();
     ctx.mayChangeSchema = admin_;
     inService_ = true;
     serviceDeadline_ = joins ? txDeadline_ : started + shared_.options.callTimeout;
@@ -459,9 +468,9 @@ void Session::handleBegin(const wire::Request& req, wire::Reply& rep) {
         return;
     }
     if (!takeWriteLock(rep, "begin")) return;
-    if (!db->exec("BEGIN IMMEDIATE;", &error)) {
+    if (!db->exec(db->isPostgres() ? "BEGIN;" : "BEGIN IMMEDIATE;", &error)) {
         releaseWriteLock();
-        const bool busy = (sqlite3_errcode(db->handle()) & 0xff) == SQLITE_BUSY;
+        const bool busy = db->handle() && (sqlite3_errcode(db->handle()) & 0xff) == SQLITE_BUSY;
         rep.error = busy ? atmi::TPETIME : atmi::TPESYSTEM;
         rep.detail = "cannot begin: " + error;
         return;

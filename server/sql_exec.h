@@ -12,5 +12,8 @@ namespace server {
 constexpr std::size_t kPartBytes = 256 * 1024;
 ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList,
                           const std::function<bool(fml::Buffer&&)>& sendPart = {});
+// The same on a PostgreSQL connection, the statement printed for PostgreSQL.
+ServiceOutcome executeSqlPostgres(pg_conn* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList,
+                                  const std::function<bool(fml::Buffer&&)>& sendPart = {});
 
 }  // namespace server

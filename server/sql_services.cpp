@@ -7,6 +7,8 @@
 #include "sql_exec.h"
 #include "sqlfunctions.h"
 
+#include <libpq-fe.h>
+
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -44,6 +46,7 @@ ServiceOutcome runSql(ServiceContext& c, std::string_view sql, bool columnList,
                 "ORA-01031: insufficient privileges: CREATE, DROP and ALTER need a user with the administrator role");
         c.changedSchema = true;
     }
+    if (c.pg) return executeSqlPostgres(c.pg, sql, c.reply, columnList, sendPart);
     return executeSql(c.db, sql, c.reply, columnList, sendPart);
 }
 
@@ -62,7 +65,126 @@ std::string sqlField(const fml::Buffer& request, fml::FLDID32 id) {
     return v ? std::string(*v) : std::string();
 }
 
+// PostgreSQL's text of a number as Oracle gives it: 12.50 -> 12.5, 0.5 -> .5, 100.00 -> 100.
+void appendNumberText(const char* v, std::size_t n, std::string& out) {
+    std::string_view t(v, n);
+    if (t.find_first_of("eE") != std::string_view::npos || t == "NaN" || t.find("Infinity") != std::string_view::npos) {
+        out.append(t);
+        return;
+    }
+    if (t.find('.') != std::string_view::npos) {
+        while (!t.empty() && t.back() == '0') t.remove_suffix(1);
+        if (!t.empty() && t.back() == '.') t.remove_suffix(1);
+    }
+    if (t.substr(0, 2) == "0.") t.remove_prefix(1);
+    else if (t.substr(0, 3) == "-0.") {
+        out.push_back('-');
+        t.remove_prefix(2);
+    }
+    out.append(t);
+}
+
+bool isNumberType(Oid type) {
+    switch (type) {
+    case 20: case 21: case 23: case 700: case 701: case 1700: return true;  // int8/2/4, float4/8, numeric
+    default: return false;
+    }
+}
+
+// The column name Oracle reports: names without upper-case letters (the schema's columns of
+// "*", and the labels the dialect writes in lower case for PostgreSQL) in upper case.
+std::string pgColumnName(const PGresult* r, int c) {
+    std::string n = PQfname(r, c);
+    {
+        bool lower = true;
+        for (char ch : n)
+            if (ch >= 'A' && ch <= 'Z') lower = false;
+        if (lower)
+            for (char& ch : n)
+                if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return n;
+}
+
 }  // namespace
+
+ServiceOutcome executeSqlPostgres(pg_conn* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList,
+                                  const std::function<bool(fml::Buffer&&)>& sendPart) {
+    const dialect::Translation t = dialect::translate(oracleSql, frontOfficeFunctions(), dialect::Target::Postgres);
+    if (!t.error.empty()) return ServiceOutcome::failure(t.error);
+    bool described = false;
+    for (std::size_t s = 0; s < t.statements.size(); ++s) {
+        const bool last = s + 1 == t.statements.size();
+        // One statement per call (the extended protocol takes no more), rows as text.
+        PGresult* r = PQexecParams(db, t.statements[s].c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY) {
+            std::string msg = PQresultErrorMessage(r);
+            PQclear(r);
+            while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+            if (msg.rfind("ERROR:  ", 0) == 0) msg.erase(0, 8);
+            return ServiceOutcome::failure(msg);
+        }
+        if (!last || st != PGRES_TUPLES_OK) {
+            PQclear(r);
+            continue;
+        }
+        const int cols = PQnfields(r);
+        const int rows = PQntuples(r);
+        std::vector<std::size_t> widths(static_cast<std::size_t>(cols), 0);
+        std::vector<std::string> data(static_cast<std::size_t>(cols));
+        std::vector<std::vector<std::uint32_t>> ends(static_cast<std::size_t>(cols));
+        std::vector<bool> number(static_cast<std::size_t>(cols));
+        for (int c = 0; c < cols; ++c) number[std::size_t(c)] = isNumberType(PQftype(r, c));
+        auto takeRows = [&](fml::Buffer& into) {
+            for (int c = 0; c < cols; ++c) {
+                into.appendOccurrences(fml::FIELD(c + 1), std::move(data[std::size_t(c)]), std::move(ends[std::size_t(c)]));
+                data[std::size_t(c)].clear();
+                ends[std::size_t(c)].clear();
+            }
+        };
+        std::size_t pending = 0;
+        for (int row = 0; row < rows; ++row) {
+            for (int c = 0; c < cols; ++c) {
+                std::string& d = data[std::size_t(c)];
+                const std::size_t before = d.size();
+                if (!PQgetisnull(r, row, c)) {
+                    const char* v = PQgetvalue(r, row, c);
+                    const auto n = static_cast<std::size_t>(PQgetlength(r, row, c));
+                    if (number[std::size_t(c)]) appendNumberText(v, n, d);
+                    else d.append(v, n);
+                }
+                widths[std::size_t(c)] = std::max(widths[std::size_t(c)], d.size() - before);
+                ends[std::size_t(c)].push_back(static_cast<std::uint32_t>(d.size()));
+                pending += d.size() - before + 4;
+            }
+            if (sendPart && pending >= kPartBytes) {
+                fml::Buffer part(0);
+                takeRows(part);
+                pending = 0;
+                if (!sendPart(std::move(part))) {
+                    PQclear(r);
+                    return ServiceOutcome::failure("the connection to the client failed");
+                }
+            }
+        }
+        takeRows(reply);
+        if (columnList) {
+            reply.addUnbounded(fml::COLCOUNT, std::to_string(cols));
+            for (int c = 0; c < cols; ++c) {
+                reply.addUnbounded(fml::COLNAME, pgColumnName(r, c));
+                const int mod = PQfmod(r, c);
+                const bool varchar = (PQftype(r, c) == 1043 || PQftype(r, c) == 1042) && mod > 4;
+                const std::size_t len = varchar ? std::size_t(mod - 4) : std::max<std::size_t>(widths[std::size_t(c)], 1);
+                reply.addUnbounded(fml::COLLEN, std::to_string(len));
+            }
+            described = true;
+        }
+        PQclear(r);
+    }
+    if (columnList && !described) reply.addUnbounded(fml::COLCOUNT, "0");
+    return ServiceOutcome::success();
+}
 
 ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList,
                           const std::function<bool(fml::Buffer&&)>& sendPart) {
@@ -153,7 +275,8 @@ void registerSqlServices(ServiceRegistry& r) {
            },
            [](const fml::Buffer& req) { return !isQueryText(sqlField(req, fml::SQLTEXT)); },
            "SQL select, insert, update or delete in field 20003 (SQLTEXT); a select replies with "
-           "COLCOUNT, COLNAME, COLLEN and the values column-major in FIELD1..n"});
+           "COLCOUNT, COLNAME, COLLEN and the values column-major in FIELD1..n",
+           true});
     r.add("MExecSqlDB",
           {[](ServiceContext& c) {
                const std::string sql = sqlField(c.request, fml::SQLEXEC);
@@ -162,7 +285,8 @@ void registerSqlServices(ServiceRegistry& r) {
            },
            [](const fml::Buffer& req) { return !isQueryText(sqlField(req, fml::SQLEXEC)); },
            "any other SQL statement (WITH query, anonymous block, DDL) in field 20001 (SQLEXEC); "
-           "replies with a column list (COLCOUNT 0 when there are no result columns)"});
+           "replies with a column list (COLCOUNT 0 when there are no result columns)",
+           true});
     r.add("MExecSqlDBTw",
           {[](ServiceContext& c) {
                const std::string sql = requestField(c.request, 1);
@@ -171,7 +295,8 @@ void registerSqlServices(ServiceRegistry& r) {
            },
            nullptr,
            "FIELD1 = an update (or insert/delete) run inside the caller's transaction; replies "
-           "RETCODE and RETMSG"});
+           "RETCODE and RETMSG",
+           true});
 }
 
 }  // namespace server

@@ -172,6 +172,28 @@ const dialect::Functions& frontOfficeFunctions() {
     return functions;
 }
 
+std::string postgresFrontOfficeFunctions() {
+    std::string out;
+    for (const ServerFunction& f : kServerFunctions) {
+        const std::string name = dialect::callName(f.name);
+        std::string params, sql;
+        for (int k = 1; k <= f.args; ++k) params += "a" + std::to_string(k) + " text, ";
+        // ?1 -> $1; the queries compare the text arguments with number columns through the
+        // dialect's text = number operators.
+        for (const char* p = f.sql; *p; ++p) {
+            if (*p == '?' && p[1] >= '1' && p[1] <= '9') sql += '$';
+            else sql += *p;
+        }
+        for (std::size_t at; (at = sql.find("AS REAL)")) != std::string::npos;) sql.replace(at, 8, "AS numeric)");
+        std::string anyArg;
+        for (int k = 1; k <= f.args; ++k) anyArg += (k > 1 ? " OR $" : "$") + std::to_string(k) + " IS NOT NULL";
+        out += "CREATE OR REPLACE FUNCTION " + name + "(" + params +
+               "slot integer) RETURNS text LANGUAGE sql STABLE AS $fn$ SELECT CASE WHEN " + anyArg +
+               " THEN nullif(ora_valtext((" + sql + ")), '') END $fn$;\n";
+    }
+    return out;
+}
+
 void installFrontOfficeFunctions(sqlite3* db) {
     for (const ServerFunction& f : kServerFunctions) {
         auto* def = const_cast<ServerFunction*>(&f);

@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace server {
 
 // Names and numbers of arguments, for dialect::translate.
@@ -16,5 +18,9 @@ const dialect::Functions& frontOfficeFunctions();
 // Registers the functions on a connection, under their own names and under
 // dialect::callName(name) with the extra cache argument.
 void installFrontOfficeFunctions(sqlite3* db);
+
+// The same functions for a PostgreSQL database: CREATE OR REPLACE FUNCTION statements of
+// callName(name)(text arguments, cache slot), run when the server prepares the database.
+std::string postgresFrontOfficeFunctions();
 
 }  // namespace server

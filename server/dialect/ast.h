@@ -177,6 +177,7 @@ std::vector<Statement*> parseRequest(std::string_view source, const std::vector<
 // two) to out. Calls of the caller's functions are written as dialect::callName(name)(.., 0).
 // sizeHint: the room to reserve for the text.
 void printStatement(std::string_view source, const std::vector<Token>& tokens, const Functions& functions,
-                    Statement* s, std::size_t sizeHint, std::vector<std::string>& out);
+                    Statement* s, std::size_t sizeHint, std::vector<std::string>& out,
+                    Target target = Target::Sqlite);
 
 }  // namespace dialect::detail

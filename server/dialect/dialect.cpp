@@ -32,7 +32,7 @@ std::string callName(std::string_view name) {
 
 Translation translate(std::string_view oracleSql) { return translate(oracleSql, Functions{}); }
 
-Translation translate(std::string_view oracleSql, const Functions& functions) {
+Translation translate(std::string_view oracleSql, const Functions& functions, Target target) {
     Translation t;
     std::vector<detail::Token> tokens;
     if (!detail::tokenize(oracleSql, tokens, t.error)) return t;
@@ -42,7 +42,7 @@ Translation translate(std::string_view oracleSql, const Functions& functions) {
         // One statement takes about twice its Oracle text; the statements of a block are small.
         const std::size_t sizeHint = statements.size() == 1 ? oracleSql.size() * 2 + 64 : 0;
         for (detail::Statement* s : statements) {
-            detail::printStatement(oracleSql, tokens, functions, s, sizeHint, t.statements);
+            detail::printStatement(oracleSql, tokens, functions, s, sizeHint, t.statements, target);
         }
     } catch (const detail::SqlError& e) {
         t.statements.clear();

@@ -35,12 +35,17 @@ private:
     std::vector<std::pair<std::string, int>> entries_;
 };
 
+// The database the statements are written for. PostgreSQL gets the same statements with its
+// own spelling of names, sequences, DECODE's matching and ||; the ora_* functions they call are
+// installed in its schema (db/postgres/dialect.sql).
+enum class Target { Sqlite, Postgres };
+
 // "ora_fn_" and the name in lower case.
 std::string callName(std::string_view name);
 
 // Translates one Oracle statement (or anonymous block) into SQLite statements; calls of the
 // given functions are written as callName(name)(arguments, 0).
-Translation translate(std::string_view oracleSql, const Functions& functions);
+Translation translate(std::string_view oracleSql, const Functions& functions, Target target = Target::Sqlite);
 Translation translate(std::string_view oracleSql);
 
 // Registers the functions and collations the translated statements use (to_char, nvl,

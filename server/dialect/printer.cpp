@@ -133,8 +133,8 @@ const Function* findFunction(std::string_view name) {
 
 class Printer {
 public:
-    Printer(std::string_view src, const std::vector<Token>& toks, const Functions& functions)
-        : src_(src), toks_(toks), functions_(functions) {}
+    Printer(std::string_view src, const std::vector<Token>& toks, const Functions& functions, Target target)
+        : src_(src), toks_(toks), functions_(functions), pg_(target == Target::Postgres) {}
 
     void statement(Statement* s, std::size_t sizeHint, std::vector<std::string>& texts) {
         out_.clear();
@@ -163,6 +163,12 @@ public:
             query(s->q);
             break;
         case Statement::K::CreateSequence:
+            if (pg_) {
+                put("CREATE SEQUENCE ");
+                pgName(s->sequence);
+                put(" START WITH " + std::to_string(s->start) + " INCREMENT BY " + std::to_string(s->increment));
+                break;
+            }
             // A sequence is a row of ora_sequence; ora_nextval adds the increment to it.
             texts.emplace_back(
                 "CREATE TABLE IF NOT EXISTS ora_sequence(name TEXT PRIMARY KEY, value INTEGER NOT NULL, "
@@ -172,6 +178,11 @@ public:
             put(", " + std::to_string(s->start - s->increment) + ", " + std::to_string(s->increment) + ")");
             break;
         case Statement::K::DropSequence:
+            if (pg_) {
+                put("DROP SEQUENCE ");
+                pgName(s->sequence);
+                break;
+            }
             put("DELETE FROM ora_sequence WHERE name = ");
             appendQuoted(out_, s->sequence, '\'');
             break;
@@ -184,7 +195,17 @@ private:
     std::string_view src_;
     const std::vector<Token>& toks_;
     const Functions& functions_;
+    const bool pg_;  // PostgreSQL text instead of SQLite's
+    int derived_ = 0;
     std::string out_;
+
+    // PostgreSQL keeps the schema's names in lower case; Oracle's quoted names are matched
+    // against them as SQLite does, ignoring the case.
+    void pgName(std::string_view text) {
+        std::string lower;
+        for (char c : text) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        appendQuoted(out_, lower, '"');
+    }
 
     void put(std::string_view s) { out_ += s; }
 
@@ -203,11 +224,21 @@ private:
 
     void name(const Name& n) {
         if (!n.quoted && plainIdentifier(n.text)) put(n.text);
+        else if (pg_) pgName(n.text);
         else appendQuoted(out_, n.text, '`');
     }
 
     void label(const std::string& text) {
         checkSize();
+        // PostgreSQL tells "NAME" from name: an upper-case label is written in lower case, so
+        // that the query around it (and ORDER BY) finds it by its unquoted name; the server
+        // reports it in upper case again.
+        if (pg_ && std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+            std::string lower;
+            for (char c : text) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+            appendQuoted(out_, lower, '"');
+            return;
+        }
         appendQuoted(out_, text, '"');
     }
 
@@ -233,12 +264,13 @@ private:
                               (k > from && (toks_[k - 1].isOp(".") || toks_[k - 1].isOp("(")));
             if (out_.size() > start && !glue) out_.push_back(' ');
             if (t.kind == Tok::Ident && (t.isWord("SYSDATE") || t.isWord("SYSTIMESTAMP"))) {
-                put("(datetime('now','localtime'))");
+                put(pg_ ? "ora_sysdate()" : "(datetime('now','localtime'))");
             } else if (t.kind == Tok::String) {
                 if (t.value.empty()) put("NULL");
                 else stringLiteral(t.value);
             } else if (t.kind == Tok::QIdent) {
-                appendQuoted(out_, t.value, '`');
+                if (pg_) pgName(t.value);
+                else appendQuoted(out_, t.value, '`');
             } else {
                 put(t.text);
             }
@@ -438,7 +470,7 @@ private:
             expr(o.e, kCompare + 1);
             // Oracle sorts text by the code of the database character set (GBK) and puts
             // NULLs after everything else unless told otherwise.
-            put(" COLLATE ora_gbk");
+            if (!pg_) put(" COLLATE ora_gbk");
             if (o.desc) put(" DESC");
             put(o.nulls == 1 || (o.nulls == 0 && o.desc) ? " NULLS FIRST" : " NULLS LAST");
         }
@@ -452,6 +484,7 @@ private:
             if (compound && s->block->limit) {  // a compound member cannot carry LIMIT itself
                 out_.insert(start, "SELECT * FROM (");
                 put(" LIMIT " + std::to_string(*s->block->limit) + ")");
+                derivedAlias();
                 s->block->limit.reset();
             }
             return;
@@ -459,6 +492,12 @@ private:
         put("SELECT * FROM (");
         query(s->paren);
         put(")");
+        derivedAlias();
+    }
+
+    // PostgreSQL (before 16) wants a name for every subquery in FROM.
+    void derivedAlias() {
+        if (pg_) put(" AS ora_q" + std::to_string(++derived_));
     }
 
     // The parser builds a compound as a chain leaning left, (((a op b) op c) op d), whose
@@ -734,7 +773,15 @@ private:
             put(" GROUP BY ");
             for (std::size_t i = 0; i < b->groupBy.size(); ++i) {
                 if (i) put(", ");
-                expr(b->groupBy[i], kCompare + 1);
+                Expr* g = b->groupBy[i];
+                // A constant groups nothing; PostgreSQL takes a bare one for a column position.
+                if (pg_ && (g->k == Expr::K::Number || g->k == Expr::K::String)) {
+                    put("CAST(");
+                    expr(g, 0);
+                    put(g->k == Expr::K::Number ? " AS numeric)" : " AS text)");
+                    continue;
+                }
+                expr(g, kCompare + 1);
             }
         }
         if (b->having) {
@@ -772,6 +819,8 @@ private:
             if (t->hasAlias) {
                 put(" AS ");
                 name(t->alias);
+            } else {
+                derivedAlias();
             }
             return;
         case TableRef::K::Join:
@@ -991,7 +1040,8 @@ private:
     // ora_concat of parts[from..]; SQLite takes at most 127 arguments, so long chains nest.
     void concat(const std::vector<Expr*>& parts, std::size_t from) {
         constexpr std::size_t kChunk = 100;
-        put("ora_concat(");
+        // PostgreSQL's concat() takes NULL as '' too; Oracle's empty result is NULL.
+        put(pg_ ? "nullif(concat(" : "ora_concat(");
         const std::size_t end = std::min(parts.size(), from + kChunk);
         for (std::size_t i = from; i < end; ++i) {
             if (i > from) put(", ");
@@ -1001,7 +1051,7 @@ private:
             put(", ");
             concat(parts, end);
         }
-        put(")");
+        put(pg_ ? "), '')" : ")");
     }
 
     void binaryBody(Expr* e) {
@@ -1053,12 +1103,21 @@ private:
             return;
         }
         const bool server = !f && !fname.quoted && functions_.has(fname.text, argc);
-        if (f) put(f->sqlite);
+        if (f && pg_ && (f->oracle == "SUM" || f->oracle == "AVG")) put(f->oracle == "SUM" ? "sum" : "avg");
+        else if (f) put(f->sqlite);
         else if (server) put(callName(fname.text));
         else name(fname);
         put("(");
         if (e->starArg) {
             put("*");
+        } else if (server && pg_) {
+            // the back end's functions take text on PostgreSQL
+            for (std::size_t i = 0; i < e->list.size(); ++i) {
+                put(i ? ", CAST(" : "CAST(");
+                expr(e->list[i], 0);
+                put(" AS text)");
+            }
+            put(", 0");
         } else {
             if (e->distinct) put("DISTINCT ");
             // the NLS parameter of TO_CHAR / TO_DATE / TO_NUMBER is not used
@@ -1101,7 +1160,7 @@ private:
             for (; i + 1 < a.size(); i += 2) {
                 put(" WHEN ");
                 expr(a[0], kCompare + 1);
-                put(" IS ");
+                put(pg_ ? " IS NOT DISTINCT FROM " : " IS ");
                 expr(a[i], kCompare + 1);
                 put(" THEN ");
                 expr(a[i + 1], 0);
@@ -1116,7 +1175,8 @@ private:
                 expr(a[0], kPrimary);
                 return;
             }
-            put(f->oracle == "GREATEST" ? "max(" : "min(");
+            if (pg_) put(f->oracle == "GREATEST" ? "greatest(" : "least(");
+            else put(f->oracle == "GREATEST" ? "max(" : "min(");
             args(a);
             put(")");
         }
@@ -1126,8 +1186,8 @@ private:
 }  // namespace
 
 void printStatement(std::string_view source, const std::vector<Token>& tokens, const Functions& functions,
-                    Statement* s, std::size_t sizeHint, std::vector<std::string>& out) {
-    Printer p(source, tokens, functions);
+                    Statement* s, std::size_t sizeHint, std::vector<std::string>& out, Target target) {
+    Printer p(source, tokens, functions, target);
     p.statement(s, sizeHint, out);
 }
 

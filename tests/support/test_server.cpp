@@ -1,5 +1,6 @@
 #include "test_server.h"
 
+#include "pg_cluster.h"
 #include "server.h"
 #include "users.h"
 
@@ -53,7 +54,7 @@ TestServer::TestServer() : TestServer(Options{}) {}
 
 TestServer::TestServer(Options options) : d_(std::make_unique<Impl>()) {
     d_->dir = makeTempDir();
-    d_->db = d_->dir + "/test.db";
+    d_->db = options.db.empty() ? d_->dir + "/test.db" : options.db;
     server::ServerOptions so;
     so.host = "127.0.0.1";
     so.port = 0;
@@ -86,6 +87,11 @@ void TestServer::stop() {
 }
 
 std::vector<std::vector<std::string>> TestServer::query(const std::string& sql) const {
+    if (server::Store::isPostgresUrl(d_->db)) {
+        PgCluster* pg = PgCluster::shared();
+        if (!pg) throw std::runtime_error("PostgreSQL: " + PgCluster::unavailable());
+        return pg->query(d_->db, sql);
+    }
     sqlite3* h = nullptr;
     if (sqlite3_open_v2(d_->db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(h);

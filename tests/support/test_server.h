@@ -33,6 +33,8 @@ public:
         server::ServiceRegistry registry = server::defaultRegistry();
         bool authentication = true;         // false: anyone joins, as administrator
         std::function<void(server::ServerOptions&)> tune;  // changes limits and timeouts
+        // A postgresql:// connection string (see pg_cluster.h) instead of a new SQLite file.
+        std::string db;
     };
     TestServer();
     explicit TestServer(Options options);
@@ -40,8 +42,9 @@ public:
 
     std::string address() const;  // "127.0.0.1:port"
     std::string wsnaddr() const;  // "//127.0.0.1:port"
-    std::string dbPath() const;
-    // Runs a statement straight on the database; rows of text ("" for NULL).
+    std::string dbPath() const;  // the SQLite file, or the PostgreSQL connection string
+    // Runs a statement straight on the database (SQLite's or PostgreSQL's SQL as the store
+    // is); rows of text ("" for NULL).
     std::vector<std::vector<std::string>> query(const std::string& sql) const;
     std::string scalar(const std::string& sql) const;
     void stop();
