@@ -205,12 +205,12 @@ ServiceOutcome collectDeferred(ServiceContext& c) {
             return ServiceOutcome::failure(find.ok() ? line + "收费记录（科目" + itemId + "，第" + rec + "次缴费）不存在！"
                                                      : find.error());
         const std::string id = find.text(0), state = find.text(1), initial = find.text(2);
+        for (const std::string& d : done)
+            if (d == id) return ServiceOutcome::failure(line + "收费记录（科目" + itemId + "）重复！");
         if (initial != "03" && initial != "04")
             return ServiceOutcome::failure(line + "收费记录（科目" + itemId + "）不是先装机后收费的费用！");
         if (state == "1")
             return ServiceOutcome::failure("定单" + order + "的科目" + itemId + "已经收费，不能重复收费！请重新查询该定单。");
-        for (const std::string& d : done)
-            if (d == id) return ServiceOutcome::failure(line + "收费记录（科目" + itemId + "）重复！");
         done.push_back(id);
         factFen += fen(find.text(3));
         mustFen += fen(find.text(4));

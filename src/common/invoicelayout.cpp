@@ -50,7 +50,7 @@ void PrintInvoice(ui::Printing& p, const Invoice& inv) {
             p.textOut(1030, 108, inv.date.mid(5, 2));
             p.textOut(1100, 108, inv.date.mid(8, 2));
         }
-        p.textOut(240, 140, inv.name);
+        p.textOut(inv.nameX, inv.nameY, inv.name);
         p.textOut(inv.numberX, 140, inv.number);
         int y = 170;
         for (const InvoiceLine& l : inv.lines) {

@@ -38,7 +38,8 @@ struct Invoice {
     QString order;          // at (165, 108)
     QString operatorLabel;  // at (520, 108)
     QString date;           // "yyyy-mm-dd ...": year, month and day at (935/1030/1100, 108)
-    QString name;           // at (240, 140)
+    QString name;           // at (nameX, nameY)
+    int nameX = 240, nameY = 140;
     QString number;         // at (numberX, 140)
     int numberX = 980;
     QList<InvoiceLine> lines;  // from y 170, 35 apart, at x 50

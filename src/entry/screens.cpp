@@ -9,6 +9,7 @@
 
 // The built screens' headers, one line each.
 #include "charging/tfrmtollexcept.h"
+#include "refunds/ttollafterfinish.h"
 #include "refunds/tfrmprintbill.h"
 #include "refunds/tfrmsetpaystatu.h"
 #include "reports/tfrmacceptstat.h"
@@ -58,6 +59,7 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
     // One line per built class: screen<TFrmClass>(),
     static const std::vector<ScreenRegistration> screens = {
         screen<TFrmTollExcept>(),
+        screen<TTollAfterFinish>(),
         screen<TFrmprintbill>(),
         screen<TFrmsetpaystatu>(),
         screen<Tfrmacceptstat>(),
@@ -117,7 +119,7 @@ const QStringList& PlaceholderScreens() {
     // above; a test keeps the two lists and the catalog in step.
     static const QStringList classes = {
         "Tfrmreturntoll", "Tfrmaddtoll", "TfrmprintOncebill",
-        "TTollAfterFinish", "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TFrmHLHBInput", "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1",
+        "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TFrmHLHBInput", "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1",
         "TFrmAssociateOrdquery", "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery",
         "TFrmQueryMTD", "TFrmGiveFeeList", "TFrmHuaFeeFendan", "TFrmtempDelquery", "TFrmGameOrdQueryNewYHSJ",
         "TFrmGameOrdTongjiNew", "TFrmGameOrdTJ", "TFrmFeeDtl", "TFrmGameStaffOrdTJ", "TFrmDeptOrdTJ",
