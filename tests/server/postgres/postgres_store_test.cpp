@@ -207,4 +207,136 @@ INSTANTIATE_TEST_SUITE_P(Files, PostgresCorpus,
                              return n;
                          });
 
+// ---- transactions: row locks instead of one writer at a time --------------------------------
+
+std::string counterFixture() {
+    static const std::string file = [] {
+        const std::string f = testsupport::makeTempDir() + "/counters.sql";
+        std::ofstream(f) << "create table tx_counter (id integer primary key, n integer not null);\n"
+                            "insert into tx_counter values (1, 0), (2, 0), (3, 0);\n";
+        return f;
+    }();
+    return file;
+}
+
+int update(atmi::Client& c, const std::string& sql) {
+    fml::Buffer req(512), rep(512);
+    req.add(fml::SQLTEXT, sql);
+    return c.call("MPubService", req, rep, 0);
+}
+
+std::string counters(atmi::Client& c) { return run(c, "select n from tx_counter order by id"); }
+
+TEST(PostgresStore, CountersChargingDifferentRowsDoNotWaitForEachOther) {
+    NEED_POSTGRES();
+    const std::string url = pg->createDatabase("rows");
+    auto server = start({counterFixture()}, url);
+    atmi::Client a, b, reader;
+    ASSERT_EQ(a.open(server->address()), 0) << a.lastDetail();
+    ASSERT_EQ(b.open(server->address()), 0);
+    ASSERT_EQ(reader.open(server->address()), 0);
+    ASSERT_EQ(a.begin(30), 0);
+    ASSERT_EQ(update(a, "update tx_counter set n = n + 1 where id = 1"), 0) << a.lastDetail();
+    // a holds its transaction open (an operator answering a question); b goes on at once
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(b.begin(30), 0) << b.lastDetail();
+    ASSERT_EQ(update(b, "update tx_counter set n = n + 10 where id = 2"), 0) << b.lastDetail();
+    ASSERT_EQ(b.commit(), 0) << b.lastDetail();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    // a writing call outside any transaction does not wait either
+    EXPECT_EQ(update(reader, "update tx_counter set n = n + 100 where id = 3"), 0) << reader.lastDetail();
+    // what a has not committed is not seen
+    EXPECT_EQ(counters(reader), "0\n10\n100");
+    ASSERT_EQ(a.commit(), 0) << a.lastDetail();
+    EXPECT_EQ(counters(reader), "1\n10\n100");
+}
+
+TEST(PostgresStore, CountersChargingTheSameRowAreSeparatedByItsLock) {
+    NEED_POSTGRES();
+    const std::string url = pg->createDatabase("samerow");
+    auto server = start({counterFixture()}, url);
+    atmi::Client a, reader;
+    ASSERT_EQ(a.open(server->address()), 0) << a.lastDetail();
+    ASSERT_EQ(reader.open(server->address()), 0);
+    ASSERT_EQ(a.begin(30), 0);
+    ASSERT_EQ(update(a, "update tx_counter set n = n + 1 where id = 1"), 0);
+    auto second = std::async(std::launch::async, [&] {
+        atmi::Client b;
+        if (b.open(server->address()) != 0 || b.begin(30) != 0) return std::string("no connection");
+        if (update(b, "update tx_counter set n = n * 10 where id = 1") != 0) return "update: " + b.lastDetail();
+        return b.commit() == 0 ? std::string("ok") : "commit: " + b.lastDetail();
+    });
+    EXPECT_EQ(second.wait_for(500ms), std::future_status::timeout) << "the second counter did not wait for the row";
+    ASSERT_EQ(a.commit(), 0);
+    EXPECT_EQ(second.get(), "ok");
+    EXPECT_EQ(counters(reader), "10\n0\n0");  // (0 + 1) * 10: the second saw the first's commit
+}
+
+TEST(PostgresStore, AbortAndAFailedServiceRollTheTransactionBack) {
+    NEED_POSTGRES();
+    const std::string url = pg->createDatabase("rollback");
+    auto server = start({counterFixture()}, url);
+    atmi::Client a;
+    ASSERT_EQ(a.open(server->address()), 0) << a.lastDetail();
+    ASSERT_EQ(a.begin(30), 0);
+    ASSERT_EQ(update(a, "update tx_counter set n = 5 where id = 1"), 0);
+    ASSERT_EQ(a.abort(), 0);
+    EXPECT_EQ(counters(a), "0\n0\n0");
+    // a failing statement inside the transaction: the rest of it still runs, the commit refuses
+    ASSERT_EQ(a.begin(30), 0);
+    ASSERT_EQ(update(a, "update tx_counter set n = 5 where id = 1"), 0);
+    EXPECT_NE(update(a, "update tx_counter set n = no_such_column where id = 2"), 0);
+    EXPECT_EQ(run(a, "select n from tx_counter where id = 1"), "5");
+    EXPECT_EQ(a.commit(), atmi::TPEABORT);
+    EXPECT_EQ(counters(a), "0\n0\n0");
+}
+
+TEST(PostgresStore, TwoServersServeOneDatabase) {
+    NEED_POSTGRES();
+    const std::string url = pg->createDatabase("shared");
+    // both start at once: one of them makes the schema, the other waits for it
+    auto first = std::async(std::launch::async, [&] { return start({counterFixture()}, url); });
+    auto second = std::async(std::launch::async, [&] { return start({}, url); });
+    auto one = first.get();
+    auto two = second.get();
+    ASSERT_NE(one->address(), two->address());
+    atmi::Client a, b;
+    ASSERT_EQ(a.open(one->address()), 0) << a.lastDetail();
+    ASSERT_EQ(b.open(two->address()), 0) << b.lastDetail();
+    // a row written through one server is read through the other once committed
+    ASSERT_EQ(a.begin(30), 0);
+    ASSERT_EQ(update(a, "update tx_counter set n = 7 where id = 1"), 0);
+    EXPECT_EQ(counters(b), "0\n0\n0");
+    // the row lock holds across servers
+    auto waiting = std::async(std::launch::async, [&] {
+        atmi::Client c;
+        if (c.open(two->address()) != 0) return std::string("no connection");
+        return update(c, "update tx_counter set n = n + 1 where id = 1") == 0 ? std::string("ok") : c.lastDetail();
+    });
+    EXPECT_EQ(waiting.wait_for(500ms), std::future_status::timeout);
+    ASSERT_EQ(a.commit(), 0);
+    EXPECT_EQ(waiting.get(), "ok");
+    EXPECT_EQ(counters(b), "8\n0\n0");
+    // sequences are the database's: numbers drawn through both servers never repeat
+    ASSERT_EQ(run(a, "create sequence seq_tx start with 100 increment by 1"), "");
+    std::set<std::string> drawn;
+    for (int i = 0; i < 5; ++i) {
+        drawn.insert(run(a, "select seq_tx.nextval from dual"));
+        drawn.insert(run(b, "select seq_tx.nextval from dual"));
+    }
+    EXPECT_EQ(drawn.size(), 10u);
+    EXPECT_EQ(*drawn.begin(), "100");
+}
+
+TEST(PostgresStore, BusinessServicesNotYetOnPostgresAreRefusedClearly) {
+    NEED_POSTGRES();
+    Pair& p = pairFor("corpus", {testsupport::sourcePath("db/demo.sql")});
+    atmi::Client c;
+    ASSERT_EQ(c.open(p.post->address()), 0) << c.lastDetail();
+    fml::Buffer req(512), rep(512);
+    req.add(fml::FIELD(1), "012612000001");
+    EXPECT_EQ(c.call("MBM_04_0035", req, rep, 0), atmi::TPESVCFAIL);
+    EXPECT_NE(c.lastDetail().find("SQLite store only"), std::string::npos) << c.lastDetail();
+}
+
 }  // namespace
