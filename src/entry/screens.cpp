@@ -11,6 +11,8 @@
 #include "charging/tfrmtollexcept.h"
 #include "refunds/ttollafterfinish.h"
 #include "refunds/tfrmprintbill.h"
+#include "refunds/tfrmreturntoll.h"
+#include "refunds/tfrmreturntolllhc.h"
 #include "refunds/tfrmsetpaystatu.h"
 #include "reports/tfrmacceptstat.h"
 #include "reports/tfrmalltolltongji.h"
@@ -61,6 +63,8 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
         screen<TFrmTollExcept>(),
         screen<TTollAfterFinish>(),
         screen<TFrmprintbill>(),
+        screen<Tfrmreturntoll>(),
+        screen<Tfrmreturntolllhc>(),
         screen<TFrmsetpaystatu>(),
         screen<Tfrmacceptstat>(),
         screen<Tfrmalltolltongji>(),
@@ -118,8 +122,8 @@ const QStringList& PlaceholderScreens() {
     // Catalog classes not built yet. A class leaves this list when its screen is registered
     // above; a test keeps the two lists and the catalog in step.
     static const QStringList classes = {
-        "Tfrmreturntoll", "Tfrmaddtoll", "TfrmprintOncebill",
-        "Tfrmreturntolllhc", "TfrmaddtollLHC", "TFrmOnceFeeList", "TFrmHLHBInput", "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1",
+        "Tfrmaddtoll", "TfrmprintOncebill",
+        "TfrmaddtollLHC", "TFrmOnceFeeList", "TFrmHLHBInput", "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1",
         "TFrmAssociateOrdquery", "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery",
         "TFrmQueryMTD", "TFrmGiveFeeList", "TFrmHuaFeeFendan", "TFrmtempDelquery", "TFrmGameOrdQueryNewYHSJ",
         "TFrmGameOrdTongjiNew", "TFrmGameOrdTJ", "TFrmFeeDtl", "TFrmGameStaffOrdTJ", "TFrmDeptOrdTJ",

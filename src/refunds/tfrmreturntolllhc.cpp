@@ -1,0 +1,3 @@
+#include "tfrmreturntolllhc.h"
+
+Tfrmreturntolllhc::Tfrmreturntolllhc(QWidget* parent) : Tfrmreturntoll(true, parent) {}
