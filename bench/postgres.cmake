@@ -1,0 +1,2 @@
+zorvik_add_bench(postgres_bench ${CMAKE_CURRENT_LIST_DIR}/postgres_bench.cpp)
+target_link_libraries(postgres_bench PRIVATE zorvik_atmi zorvik_testsupport)
