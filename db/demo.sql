@@ -1372,3 +1372,29 @@ INSERT OR IGNORE INTO tbm_vphs_confer (confer_no, confer_city_id, confer_type_id
  ('VP0003', '01', '2', 'VN0003', '01', 'V灵通-银座商城', '银座商城七位V灵通', '2026-04-01 00:00:00', '2027-03-31 23:59:59', '010001', '2026-04-01 10:00:00', '01000011', '1');
 INSERT OR IGNORE INTO tbm_vphs_pay (unreal_num, city_id, pay_num, finish_flag, state) VALUES
  ('VN0003', '01', '66019003', '1', '1');
+
+-- The further list queries (docs/demo-data.md): contest plans and the contest staff's names,
+-- a prepaid handset user of the business line 灵通商务行 with a prepayment, a rule fee and a
+-- bonus granted on the demo day, and a line suspended last month and still suspended.
+INSERT OR IGNORE INTO tsm_para_value (para_id, value_id, value, seq) VALUES
+ ('090', 'D01', '100', 1),
+ ('090', 'D03', '40',  2);
+INSERT OR IGNORE INTO tsm_staff (staff_id, staff_name, site_id, bureau_id, dept_id, statu, attr, login_level) VALUES
+ ('88001', '韩冬', NULL, '0101', 'D01', '0', '00000000000000000000', '1'),
+ ('88002', '冯雪', NULL, '0101', 'D01', '0', '00000000000000000000', '1'),
+ ('88003', '陶然', NULL, '0101', 'D03', '0', '00000000000000000000', '1');
+INSERT OR IGNORE INTO tcm_user (user_id, ework_id, cust_id, user_name, num, product_id, action_type_id, branch_no, user_chrt, user_type, addr, city_id, open_date, mature_date, state, finish_flag) VALUES
+ (100060, '012611000060', NULL, '钱六十', '66010060', 4, 1, 'JF0101', '01', '0', '历山路60号', '01', '2026-11-20 16:00:00', '2027-01-05 00:00:00', '1', '1'),
+ (100061, '012611000061', NULL, '孙六一', '82010061', 1, 1, 'JF0101', '01', '0', '经十路61号', '01', '2020-01-01 10:00:00', NULL, '2', '1');
+INSERT OR IGNORE INTO tcm_user_his (his_id, user_id, ework_id, cust_id, user_name, num, product_id, action_type_id, branch_no, user_chrt, user_type, addr, city_id, open_date, state, finish_flag, his_date) VALUES
+ (101, 100061, '012001000061', NULL, '孙六一', '82010061', 1, 1, 'JF0101', '01', '0', '经十路61号', '01', '2020-01-01 10:00:00', '0', '1', '2026-11-15 10:00:00');
+INSERT OR IGNORE INTO tbm_oper_his (ework_id, ask_id, city_id, object_id, site_id, staff_id, user_id, cust_id, action_type_id, product_id, old_product_id, pack_id, protocol_id, sub_oper_id, user_name, addr, sel_num, old_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag, total_fee, accept_date, finish_date, contact_man, contact_phone, note, state) VALUES
+ ('012611000060', '0126110060', '01', '01000001', '01000011', '010001', 100060, NULL, 1, 4, NULL, NULL, NULL, '灵通商务行', '钱六十', '历山路60号', '66010060', NULL, '1', '01', '01', '1', '1', 100.00, '2026-11-20 10:00:00', '2026-11-20 16:00:00', '钱六十', '13905310060', NULL, '1');
+INSERT OR IGNORE INTO tbm_pay_info (pay_info_id, ework_id, ask_id, user_id, sel_num, city_id, pay_record, pay_sub_id, must_cash, favour_cash, pay_sub_cash, initial_type_id, print_flag, state, payee_id, pay_site_id, pay_date, note) VALUES
+ (6001, '012611000060', '0126110060', 100060, '66010060', '01', 1, 1059, 100.00, 0, 100.00, '01', '1', '1', '010001', '01000011', '2026-11-20 10:05:00', NULL);
+INSERT OR IGNORE INTO tbm_phs_rule_fee (fee_id, ework_id, favour_rule_id, acct_item_type_id, amount, change_mode, state, oper_date) VALUES
+ (6001, '012611000060', 99, 1162, 15.50, '4', '1', '2026-11-20 10:05:00');
+INSERT OR IGNORE INTO tbm_extend_pay (extend_id, user_id, ework_id, city_id, object_id, note, note_one, note_three, pay_cash, pay_state, pay_date, state) VALUES
+ (601, 100060, '012611000060', '01', '01000001', '充值赠送话费', '1157', '钱六十', 20.00, '1', '2026-12-12 09:10:00', '1');
+INSERT OR IGNORE INTO tbm_intell_reso (ework_id, user_id, confer_id, bind_num, handset_type, finish_flag, state) VALUES
+ ('012611000060', 100060, NULL, '82010060', 'UT-200', '1', '1');

@@ -10,6 +10,7 @@ void registerBusinessServices(ServiceRegistry& r) {
     registerChargingServices(r);
     registerReportServices(r);
     registerStatisticsServices(r);
+    registerQueryServices(r);
     registerRefundOrderServices(r);
     registerNumberServices(r);
     registerAgreementServices(r);

@@ -87,6 +87,7 @@ void registerDiagnosticServices(ServiceRegistry& r);
 void registerChargingServices(ServiceRegistry& r);
 void registerReportServices(ServiceRegistry& r);
 void registerStatisticsServices(ServiceRegistry& r);
+void registerQueryServices(ServiceRegistry& r);
 void registerRefundOrderServices(ServiceRegistry& r);
 void registerNumberServices(ServiceRegistry& r);
 void registerAgreementServices(ServiceRegistry& r);

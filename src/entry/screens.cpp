@@ -9,11 +9,11 @@
 
 // The built screens' headers, one line each.
 #include "charging/tfrmtollexcept.h"
-#include "refunds/ttollafterfinish.h"
 #include "refunds/tfrmprintbill.h"
 #include "refunds/tfrmreturntoll.h"
 #include "refunds/tfrmreturntolllhc.h"
 #include "refunds/tfrmsetpaystatu.h"
+#include "refunds/ttollafterfinish.h"
 #include "reports/tfrmacceptstat.h"
 #include "reports/tfrmalltolltongji.h"
 #include "reports/tfrmtollquerynew.h"
@@ -25,6 +25,8 @@
 #include "reports/tfrmtollreport.h"
 #include "reports/tfrmtollreportnew.h"
 #include "reports/statscreens.h"
+#include "reports/listscreens.h"
+#include "reports/tfrmphsprepayquery.h"
 #include "refundorders/tfrmfavourdeal.h"
 #include "refundorders/tfrmordrefund.h"
 #include "refundorders/tfrmovdayrefund.h"
@@ -61,11 +63,11 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
     // One line per built class: screen<TFrmClass>(),
     static const std::vector<ScreenRegistration> screens = {
         screen<TFrmTollExcept>(),
-        screen<TTollAfterFinish>(),
         screen<TFrmprintbill>(),
         screen<Tfrmreturntoll>(),
         screen<Tfrmreturntolllhc>(),
         screen<TFrmsetpaystatu>(),
+        screen<TTollAfterFinish>(),
         screen<Tfrmacceptstat>(),
         screen<Tfrmalltolltongji>(),
         screen<TFrmTollQueryNew>(),
@@ -101,6 +103,28 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
         screen<Tfrmphsreport>(),
         screen<TFormYjk>(),
         screen<Tfrmxiaolingtong>(),
+        screen<TFrmOnceFeeList>(),
+        screen<TFrmMatureQuery>(),
+        screen<TFrmGameOrdQueryNew>(),
+        screen<TFrmGameOrdQuery1>(),
+        screen<TFrmAssociateOrdquery>(),
+        screen<TFrmGameStaffOrdTJtwo>(),
+        screen<TFrmprintquery>(),
+        screen<TfrmPHSPrePayQuery>(),
+        screen<TFrmQueryMTD>(),
+        screen<TFrmGiveFeeList>(),
+        screen<TFrmHuaFeeFendan>(),
+        screen<TFrmtempDelquery>(),
+        screen<TFrmGameOrdQueryNewYHSJ>(),
+        screen<TFrmGameOrdTongjiNew>(),
+        screen<TFrmGameOrdTJ>(),
+        screen<TFrmFeeDtl>(),
+        screen<TFrmGameStaffOrdTJ>(),
+        screen<TFrmDeptOrdTJ>(),
+        screen<TFrmGameOrdTongjiNewOne>(),
+        screen<TFrmXianFee>(),
+        screen<TFrmlargess>(),
+        screen<TFrmNewIccID>(),
         screen<TfrmFavourDeal>(),
         screen<TfrmOrdRefund>(),
         screen<TfrmOvDayRefund>(),
@@ -123,11 +147,7 @@ const QStringList& PlaceholderScreens() {
     // above; a test keeps the two lists and the catalog in step.
     static const QStringList classes = {
         "Tfrmaddtoll", "TfrmprintOncebill",
-        "TfrmaddtollLHC", "TFrmOnceFeeList", "TFrmHLHBInput", "TFrmMatureQuery", "TFrmGameOrdQueryNew", "TFrmGameOrdQuery1",
-        "TFrmAssociateOrdquery", "TFrmGameStaffOrdTJtwo", "TFrmprintquery", "TfrmPHSPrePayQuery",
-        "TFrmQueryMTD", "TFrmGiveFeeList", "TFrmHuaFeeFendan", "TFrmtempDelquery", "TFrmGameOrdQueryNewYHSJ",
-        "TFrmGameOrdTongjiNew", "TFrmGameOrdTJ", "TFrmFeeDtl", "TFrmGameStaffOrdTJ", "TFrmDeptOrdTJ",
-        "TFrmGameOrdTongjiNewOne", "TFrmXianFee", "TFrmlargess", "TFrmNewIccID",
+        "TfrmaddtollLHC", "TFrmHLHBInput",
     };
     return classes;
 }

@@ -53,11 +53,11 @@ protected:
 
 TEST_F(ReplayTest, OpensSeveralCodesAndPrintsTheTranscript) {
     const Result r = replay(R"(# several functions of the module
-open 2040236
-dump LabelNotAvailable
 open 2040224
 login cityid=03
 open 2040224
+open 20529
+dump LabelNotAvailable
 open 20308
 open 20306
 open 20319
@@ -70,15 +70,15 @@ dump LabelCaption
     // Nothing but the transcript: none of Qt's start-up remarks on standard error.
     EXPECT_EQ(r.err.toStdString(), "");
     const QStringList want = {
-        R"(SCREEN TFrmNewIccID "灵通商务行" align=top height=ClientHeight)",
-        R"(DUMP LabelNotAvailable "此功能暂未开放（功能号 2040236，TFrmNewIccID）。")",
         R"(SCREEN TFrmGameOrdTJ "竞赛定单详情列表" align=top height=Height)",
         R"(SCREEN TFrmGameOrdTongjiNew "竞赛定单详情列表" align=client height=Height)",
+        R"(SCREEN TFrmHLHBInput "欢乐话吧协议录入" align=client height=Height)",
+        R"(DUMP LabelNotAvailable "此功能暂未开放（功能号 20529，TFrmHLHBInput）。")",
         R"(SCREEN TfrmprintOncebill "发票打印窗口" align=client height=Height)",
         "SCREEN none",
         R"(SCREEN TfrmYkhl97 "97收费科目与现费统计科目对应配置" align=top height=ClientHeight)",
         R"(DUMP LabelCaption "发票打印窗口")",
-        R"(DUMP LabelCaption "竞赛定单详情列表")",
+        R"(DUMP LabelCaption "欢乐话吧协议录入")",
     };
     EXPECT_EQ(r.out.join("\n").toStdString(), want.join("\n").toStdString());
     // The plain configuration stays when there is no scrambled copy; the log goes beside it.
@@ -87,10 +87,10 @@ dump LabelCaption
 }
 
 TEST_F(ReplayTest, AnUnknownControlStopsWithAnError) {
-    const Result r = replay("open 2040236\nclick BitBtnquery\nopen 20302\n");
+    const Result r = replay("open 20529\nclick BitBtnquery\nopen 20302\n");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out.join("\n").toStdString(), R"(SCREEN TFrmNewIccID "灵通商务行" align=top height=ClientHeight)");
-    EXPECT_TRUE(r.err.contains("line 2: no control \"BitBtnquery\" on TFrmNewIccID")) << r.err.toStdString();
+    EXPECT_EQ(r.out.join("\n").toStdString(), R"(SCREEN TFrmHLHBInput "欢乐话吧协议录入" align=client height=Height)");
+    EXPECT_TRUE(r.err.contains("line 2: no control \"BitBtnquery\" on TFrmHLHBInput")) << r.err.toStdString();
 }
 
 // A failed open is in the transcript and fails the replay (exit status 1, the line on

@@ -1,0 +1,213 @@
+// The further list queries against the in-process server over the demo city: every screen,
+// made by its registered factory as ShowForm makes it, runs on its demo window and must list
+// rows; its 合计 (or its number of rows) must equal a sum or count made directly on the
+// database. Then what has logic of its own: the contest periods, the rankings against the
+// contest month, the per-city table of 现费报表, the prepaid balance.
+#include "report_support.h"
+
+#include "entry/screens.h"
+#include "reports/listscreens.h"
+#include "reports/tfrmphsprepayquery.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace {
+
+using reporttest::ReportTest;
+
+// Contest orders of city 01 (as the contest screens count them) accepted from a day to another.
+std::string contest(const std::string& from, const std::string& to, const std::string& more = "") {
+    return "select count(*) from tbm_phs_associate a join tbm_oper_his h on h.ework_id=a.ework_id and h.state='1' "
+           "and h.install_flag in ('0','1','8') where a.state='1' and h.city_id='01' and h.accept_date>='" + from +
+           " 00:00:00' and h.accept_date<='" + to + " 23:59:59' " + more;
+}
+
+struct Case {
+    const char* screen;
+    const char* begin;
+    const char* end;
+    const char* total;  // the column whose 合计 is checked; "" checks the number of rows
+    std::string sql;    // the sum or count on the database
+};
+
+class ListScreens : public ReportTest {
+protected:
+    reports::ListScreen* open(const char* cls) {
+        const entry::ScreenFactory make = entry::BuiltScreen(cls);
+        EXPECT_NE(make, nullptr) << cls;
+        if (!make) return nullptr;
+        QWidget* w = make();
+        w->setObjectName(QString::fromLatin1(cls));
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->resize(1200, 800);
+        w->show();
+        QApplication::processEvents();
+        return qobject_cast<reports::ListScreen*>(w);
+    }
+    static void window(reports::ListScreen* s, const char* begin, const char* end) {
+        s->findChild<QDateEdit*>("DPTDBj")->setDate(QDate::fromString(QString::fromLatin1(begin), "yyyy-MM-dd"));
+        s->findChild<QDateEdit*>("DPTDEj")->setDate(QDate::fromString(QString::fromLatin1(end), "yyyy-MM-dd"));
+    }
+};
+
+TEST_F(ListScreens, EveryScreenListsRowsAndItsTotalAgreesWithTheDatabase) {
+    const std::string m = "2026-11-21", d = "2026-12-12";
+    const Case cases[] = {
+        {"TFrmOnceFeeList", "2026-12-12", "2026-12-12", "金额",
+         "select self_cash from tbm_oncebill_print where site_id like '01%' and print_date between '2026-12-12 00:00:00' and "
+         "'2026-12-12 23:59:59'"},
+        {"TFrmMatureQuery", "2026-12-12", "2027-01-12", "",
+         "select count(*) from tcm_user where state in ('1','2') and city_id='01' and mature_date between '2026-12-12 00:00:00' "
+         "and '2027-01-12 23:59:59'"},
+        {"TFrmGiveFeeList", "2026-12-12", "2026-12-12", "赠费金额",
+         "select e.pay_cash from tbm_extend_pay e join tpm_acct_item_type c on cast(c.acct_item_type_id as text)=e.note_one "
+         "where e.state='1' and e.pay_state='1' and c.payment_flag='05' and e.city_id='01' and e.pay_date like '2026-12-12%'"},
+        {"TFrmGameOrdQueryNew", "2026-11-21", "2026-12-12", "", contest(m, d)},
+        {"TFrmGameOrdQueryNewYHSJ", "2026-11-21", "2026-12-12", "",
+         contest(m, d, "and exists (select 1 from tbm_phs_report r where r.ework_id=a.ework_id)")},
+        {"TFrmGameOrdQuery1", "2026-11-21", "2026-12-12", "",
+         "select count(*) from tbm_phs_report where ework_id like '01%' and finish_date between '2026-11-21 00:00:00' and "
+         "'2026-12-12 23:59:59'"},
+        {"TFrmGameOrdTongjiNew", "2026-11-21", "2026-12-12", "数量", contest(m, d)},
+        {"TFrmGameOrdTongjiNewOne", "2026-11-21", "2026-12-12", "数量", contest(m, d)},
+        {"TFrmAssociateOrdquery", "2026-11-21", "2026-12-12", "",
+         "select count(*) from tbm_phs_associate a join tbm_oper_his h on h.ework_id=a.ework_id and h.state='1' and "
+         "h.install_flag in ('0','1','8') where a.state='1' and h.city_id='01' and a.associate_two is not null and "
+         "a.oper_date between '2026-11-21 00:00:00' and '2026-12-12 23:59:59'"},
+        {"TFrmprintquery", "2026-11-21", "2026-12-12", "",
+         "select count(*) from tbm_phs_associate a join tbm_oper_his h on h.ework_id=a.ework_id and h.state='1' and "
+         "h.install_flag in ('0','1','8') join tbm_bill_print b on b.ework_id=a.ework_id where a.state='1' and h.city_id='01' "
+         "and b.print_flag='1' and b.print_date between '2026-11-21 00:00:00' and '2026-12-12 23:59:59'"},
+        {"TFrmQueryMTD", "2026-11-21", "2026-12-12", "",
+         "select count(*) from twm_ept_exec_new where ework_id like '01%' and exec_date between '2026-11-21 00:00:00' and "
+         "'2026-12-12 23:59:59'"},
+        {"TFrmGameStaffOrdTJtwo", "2026-11-21", "2026-12-12", "本段发展", contest(m, d)},
+        {"TFrmGameStaffOrdTJ", "2026-11-21", "2026-12-12", "本段发展", contest(m, d)},
+        {"TFrmDeptOrdTJ", "2026-11-21", "2026-12-12", "总累计", contest("2025-12-21", d)},
+        {"TFrmGameOrdTJ", "2026-11-21", "2026-12-12", "本段完成", contest(m, d)},
+        {"TFrmHuaFeeFendan", "2026-12-12", "2026-12-12", "分担金额",
+         "select f.share_value from tbm_favour_reso f join tcm_user u on u.user_id=f.user_id and u.state in ('1','2') "
+         "where f.state='1' and f.share_num is not null and u.city_id='01'"},
+        {"TFrmtempDelquery", "2026-11-01", "2026-11-30", "",
+         "select count(distinct u.user_id) from tcm_user u join tcm_user_his x on x.user_id=u.user_id where u.state='2' and "
+         "u.city_id='01' and x.his_date between '2026-11-01 00:00:00' and '2026-11-30 23:59:59'"},
+        {"TFrmFeeDtl", "2026-12-12", "2026-12-12", "收费金额",
+         "select b.pay_sub_cash from tbm_oper_his a join tbm_pay_info b on b.ework_id=a.ework_id and b.state='1' where "
+         "a.state='1' and a.site_id like '01%' and b.pay_date like '2026-12-12%'"},
+        {"TFrmXianFee", "2026-12-12", "2026-12-12", "金额",
+         "select b.pay_sub_cash from tbm_pay_info b join tbm_oper_his h on h.ework_id=b.ework_id and h.state='1' and "
+         "h.install_flag in ('0','1','8') where b.state='1' and coalesce(b.initial_type_id,'01')='01' and h.site_id like '01%' "
+         "and b.pay_date like '2026-12-12%'"},
+        {"TFrmlargess", "2026-11-21", "2026-12-12", "",
+         "select count(*) from tbm_terminal_reso m join tbm_oper_his h on h.ework_id=m.ework_id and h.state='1' and "
+         "h.install_flag in ('0','1','8') where m.state='1' and m.gift_name is not null and h.city_id='01' and "
+         "h.accept_date between '2026-11-21 00:00:00' and '2026-12-12 23:59:59'"},
+        {"TFrmNewIccID", "2026-11-20", "2026-11-20", "金额",
+         "select total_fee from tbm_oper_his where state='1' and install_flag in ('0','1','8') and sub_oper_id like '%商务行%' "
+         "and city_id='01' and accept_date like '2026-11-20%'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        reports::ListScreen* s = open(c.screen);
+        ASSERT_NE(s, nullptr);
+        window(s, c.begin, c.end);
+        s->BitBtnqueryClick();
+        EXPECT_EQ(messages(), QStringList());
+        EXPECT_FALSE(s->resultRows().isEmpty());
+        if (*c.total) {
+            const common::Money expected = sum(c.sql);
+            EXPECT_FALSE(expected.isZero());
+            EXPECT_EQ(s->totalOf(QString::fromUtf8(c.total)).toStdString(), expected.text().toStdString());
+        } else {
+            EXPECT_EQ(std::to_string(s->resultRows().size()), scalar(c.sql));
+        }
+        s->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(ListScreens, ContestPeriodsAreTheServersAndTheRankingsCountTheContestMonth) {
+    struct P {
+        const char *date, *year, *yearEnd, *month;
+    } periods[] = {{"2026-12-12", "2025-12-21", "2026-12-21", "2026-11-21"},
+                   {"2026-01-05", "2025-12-21", "2026-12-21", "2025-12-21"},
+                   {"2024-03-01", "2023-12-21", "2024-12-21", "2024-02-21"}};
+    for (const P& p : periods) {
+        const reports::ContestPeriods got = reports::contestPeriods(p.date);
+        EXPECT_EQ(got.yearStart.toStdString(), p.year) << p.date;
+        EXPECT_EQ(got.yearEnd.toStdString(), p.yearEnd) << p.date;
+        EXPECT_EQ(got.monthStart.toStdString(), p.month) << p.date;
+    }
+    // A contest screen opens on the contest month ending today.
+    reports::ListScreen* s = open("TFrmGameOrdQueryNew");
+    ASSERT_NE(s, nullptr);
+    const QString today = s->findChild<QDateEdit*>("DPTDEj")->date().toString("yyyy-MM-dd");
+    EXPECT_EQ(s->findChild<QDateEdit*>("DPTDBj")->date().toString("yyyy-MM-dd"), reports::contestPeriods(today).monthStart);
+    s->close();
+
+    // The ranking of the units: 本月累计 from the contest month's start, 总累计 from the year's,
+    // plans from para 090, ranks by the year.
+    reports::ListScreen* r = open("TFrmGameOrdTJ");
+    ASSERT_NE(r, nullptr);
+    window(r, "2026-12-12", "2026-12-12");
+    r->BitBtnqueryClick();
+    EXPECT_EQ(r->totalOf("本段完成").toStdString(), scalar(contest("2026-12-12", "2026-12-12")));
+    EXPECT_EQ(r->totalOf("本月累计").toStdString(), scalar(contest("2026-11-21", "2026-12-12")));
+    EXPECT_EQ(r->totalOf("总累计").toStdString(), scalar(contest("2025-12-21", "2026-12-12")));
+    EXPECT_EQ(r->totalOf("年计划"), "100");  // units with contest orders only
+    ASSERT_FALSE(r->resultRows().isEmpty());
+    EXPECT_EQ(r->resultRows().first().value(0), "1");
+    EXPECT_EQ(r->resultRows().first().value(1), "市区营业部");
+}
+
+TEST_F(ListScreens, CashFeesGoToTheTableOfTheLoginCity) {
+    EXPECT_EQ(TFrmXianFee::tableOf("01"), "wtd_xf_tj_01");
+    EXPECT_EQ(TFrmXianFee::tableOf("3"), "");
+    EXPECT_EQ(TFrmXianFee::tableOf("0'"), "");
+    const std::string before01 = scalar("select group_concat(km || cash) from wtd_xf_tj_01");
+    // City 03: its own table is rebuilt, city 01's stays as it was.
+    QStringList login03 = reporttest::kLogin;
+    login03.replaceInStrings("cityid=01", "cityid=03");
+    login(login03);
+    reports::ListScreen* s = open("TFrmXianFee");
+    ASSERT_NE(s, nullptr);
+    window(s, "2026-01-01", "2026-12-31");
+    s->BitBtnqueryClick();
+    messages();
+    EXPECT_EQ(scalar("select group_concat(km || cash) from wtd_xf_tj_01"), before01);
+    EXPECT_EQ(std::to_string(s->resultRows().size()), scalar("select count(*) from wtd_xf_tj_03"));
+}
+
+TEST_F(ListScreens, PrepaidBalanceIsPrepaymentsAndBonusesLessTheCharges) {
+    auto* s = new TfrmPHSPrePayQuery;
+    s->setAttribute(Qt::WA_DeleteOnClose);
+    s->show();
+    auto* num = s->findChild<QLineEdit*>("EdtNum");
+    num->setText("66010060");
+    s->BitBtnqueryClick();
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(s->value("EdtName"), "钱六十");
+    EXPECT_EQ(s->value("EdtPrepay"), "100");
+    EXPECT_EQ(s->value("EdtGive"), "20");
+    EXPECT_EQ(s->value("EdtUsed"), "15.5");
+    EXPECT_EQ(s->value("EdtBalance"), "104.5");
+    EXPECT_EQ(s->topUps()->rowCount(), 1);
+    // Not prepaid, unknown, empty: refused, nothing shown.
+    for (const char* n : {"82010001", "69999999", ""}) {
+        num->setText(n);
+        s->BitBtnqueryClick();
+        const QStringList shown = messages();
+        EXPECT_EQ(shown.size(), 1) << n;
+        if (*n == '8') {
+            EXPECT_EQ(shown.value(0), "号码82010001不是预付费小灵通用户");
+        }
+        EXPECT_EQ(s->value("EdtBalance"), "") << n;
+    }
+    s->close();
+}
+
+}  // namespace
