@@ -382,6 +382,12 @@ void Session::handleCall(const wire::Request& req, std::string_view body, wire::
     ctx.mayChangeSchema = admin_;
     inService_ = true;
     serviceDeadline_ = joins ? txDeadline_ : started + shared_.options.callTimeout;
+    if (db->isPostgres()) {
+        // PostgreSQL stops the service's statements at its deadline (for the rest of this
+        // transaction, or of the savepoint's enclosing one, until the next call sets it again).
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(serviceDeadline_ - Clock::now()).count();
+        db->exec("SET LOCAL statement_timeout = " + std::to_string(std::max<long long>(1, left)) + ";");
+    }
     nextGoneCheck_ = started + 100ms;
     interrupted_ = Interrupt::None;
     schemaChanged_ = schemaRefused_ = false;
@@ -391,6 +397,8 @@ void Session::handleCall(const wire::Request& req, std::string_view body, wire::
         outcome = ServiceOutcome::failure(std::string("service error: ") + e.what());
     }
     inService_ = false;
+    if (db->isPostgres() && !outcome.ok && outcome.message.find("statement timeout") != std::string::npos)
+        interrupted_ = Interrupt::Deadline;
     if (schemaRefused_ && !outcome.ok) outcome.message = kSchemaRefused;
     if (schemaChanged_ || ctx.changedSchema || schemaRefused_ || outcome.message == kSchemaRefused) {
         const bool done = outcome.ok && !schemaRefused_;

@@ -13,7 +13,9 @@ constexpr std::size_t kPartBytes = 256 * 1024;
 ServiceOutcome executeSql(sqlite3* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList,
                           const std::function<bool(fml::Buffer&&)>& sendPart = {});
 // The same on a PostgreSQL connection, the statement printed for PostgreSQL.
+// Statements that change the schema (or the session) are refused unless mayChangeSchema.
 ServiceOutcome executeSqlPostgres(pg_conn* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList,
-                                  const std::function<bool(fml::Buffer&&)>& sendPart = {});
+                                  const std::function<bool(fml::Buffer&&)>& sendPart = {}, bool mayChangeSchema = true,
+                                  bool* changedSchema = nullptr);
 
 }  // namespace server

@@ -46,7 +46,13 @@ ServiceOutcome runSql(ServiceContext& c, std::string_view sql, bool columnList,
                 "ORA-01031: insufficient privileges: CREATE, DROP and ALTER need a user with the administrator role");
         c.changedSchema = true;
     }
-    if (c.pg) return executeSqlPostgres(c.pg, sql, c.reply, columnList, sendPart);
+    if (c.pg) {
+        // PostgreSQL has no authorizer: every statement of a block is looked at.
+        bool changes = false;
+        ServiceOutcome o = executeSqlPostgres(c.pg, sql, c.reply, columnList, sendPart, c.mayChangeSchema, &changes);
+        if (changes) c.changedSchema = true;
+        return o;
+    }
     return executeSql(c.db, sql, c.reply, columnList, sendPart);
 }
 
@@ -109,9 +115,20 @@ std::string pgColumnName(const PGresult* r, int c) {
 }  // namespace
 
 ServiceOutcome executeSqlPostgres(pg_conn* db, std::string_view oracleSql, fml::Buffer& reply, bool columnList,
-                                  const std::function<bool(fml::Buffer&&)>& sendPart) {
+                                  const std::function<bool(fml::Buffer&&)>& sendPart, bool mayChangeSchema,
+                                  bool* changedSchema) {
     const dialect::Translation t = dialect::translate(oracleSql, frontOfficeFunctions(), dialect::Target::Postgres);
     if (!t.error.empty()) return ServiceOutcome::failure(t.error);
+    for (const std::string& text : t.statements) {
+        const std::string w = firstWord(text);
+        if (isSchemaChange(text) || w == "grant" || w == "revoke" || w == "comment" || w == "do" || w == "set" ||
+            w == "reset" || w == "copy" || w == "call" || w == "reindex" || w == "vacuum" || w == "cluster") {
+            if (!mayChangeSchema)
+                return ServiceOutcome::failure(
+                    "ORA-01031: insufficient privileges: CREATE, DROP and ALTER need a user with the administrator role");
+            if (changedSchema) *changedSchema = true;
+        }
+    }
     bool described = false;
     for (std::size_t s = 0; s < t.statements.size(); ++s) {
         const bool last = s + 1 == t.statements.size();

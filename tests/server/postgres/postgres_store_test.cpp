@@ -339,4 +339,39 @@ TEST(PostgresStore, BusinessServicesNotYetOnPostgresAreRefusedClearly) {
     EXPECT_NE(c.lastDetail().find("SQLite store only"), std::string::npos) << c.lastDetail();
 }
 
+TEST(PostgresStore, AClerkChangesNoSchemaNotEvenInsideABlock) {
+    NEED_POSTGRES();
+    const std::string url = pg->createDatabase("privileges");
+    auto server = start({counterFixture()}, url);
+    atmi::Client clerk;
+    clerk.setCredential({TestServer::kClerk, TestServer::kClerkPassword});
+    ASSERT_EQ(clerk.open(server->address()), 0) << clerk.lastDetail();
+    for (const char* sql : {"drop table tx_counter", "begin drop table tx_counter; end;",
+                            "begin update tx_counter set n = 1 where id = 1; create table x (a integer); end;"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_NE(run(clerk, sql).find("ORA-01031"), std::string::npos);
+    }
+    EXPECT_EQ(counters(clerk), "0\n0\n0");
+    atmi::Client admin;
+    ASSERT_EQ(admin.open(server->address()), 0);
+    EXPECT_EQ(run(admin, "begin create table y (a integer); end;"), "");
+}
+
+TEST(PostgresStore, AStatementIsStoppedAtTheServersTimeLimit) {
+    NEED_POSTGRES();
+    const std::string url = pg->createDatabase("timeout");
+    TestServer::Options o;
+    o.db = url;
+    o.tune = [](server::ServerOptions& so) { so.callTimeout = std::chrono::milliseconds(500); };
+    TestServer server(o);
+    atmi::Client c;
+    ASSERT_EQ(c.open(server.address()), 0) << c.lastDetail();
+    fml::Buffer req(512), rep(512);
+    req.add(fml::SQLTEXT, "select pg_sleep(5) from dual");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.call("MPubService", req, rep, 0), atmi::TPETIME) << c.lastDetail();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_EQ(run(c, "select 'still here' from dual"), "still here");
+}
+
 }  // namespace
