@@ -1398,3 +1398,10 @@ INSERT OR IGNORE INTO tbm_extend_pay (extend_id, user_id, ework_id, city_id, obj
  (601, 100060, '012611000060', '01', '01000001', '充值赠送话费', '1157', '钱六十', 20.00, '1', '2026-12-12 09:10:00', '1');
 INSERT OR IGNORE INTO tbm_intell_reso (ework_id, user_id, confer_id, bind_num, handset_type, finish_flag, state) VALUES
  ('012611000060', 100060, NULL, '82010060', 'UT-200', '1', '1');
+-- A contest order of city 03 (2040224 and 2040114 outside city 01 list it).
+INSERT OR IGNORE INTO tcm_deposit (deposit_id, deposit_name, class_id, city_id, object_id, state) VALUES
+ ('D31', '北区营业部', 'C1', '03', '03000001', '1');
+INSERT OR IGNORE INTO tsm_staff (staff_id, staff_name, site_id, bureau_id, dept_id, statu, attr, login_level) VALUES
+ ('88031', '蒋北', NULL, '0301', 'D31', '0', '00000000000000000000', '1');
+INSERT OR IGNORE INTO tbm_phs_associate (associate_id, ework_id, associate_one, associate_two, deposit_id, agent_id, staff_id, oper_date, state) VALUES
+ (301, '032612000001', '88031', NULL, 'D31', NULL, '030001', '2026-12-12 09:05:00', '1');
