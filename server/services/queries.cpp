@@ -345,15 +345,24 @@ ServiceOutcome cityRanking(ServiceContext& c) {
 // fees received at the counter (paid fee rows of tbm_pay_info, collection way 01 or none) of
 // valid orders of the city, paid in the window, summed per fee item; the city's table is
 // emptied and refilled (sn from 1 in item order, km the item's name, cash the sum). Reply
-// FIELD4 the number of rows written. The table is made when the city has none yet.
+// FIELD4 the number of rows written. The table is made when the city has none yet (for a
+// caller who may change the schema; others are refused).
 ServiceOutcome cashFees(ServiceContext& c) {
     const std::string city = field(c, 1), begin = field(c, 2), end = field(c, 3);
     if (!isCity(city)) return ServiceOutcome::failure("地市编码不正确");
     if (!isDateTime(begin) || !isDateTime(end)) return ServiceOutcome::failure("统计时间格式应为yyyy-mm-dd hh24:mi:ss");
     if (begin > end) return ServiceOutcome::failure("开始时间不能晚于结束时间");
     const std::string table = "wtd_xf_tj_" + city;  // two digits: nothing else can reach the name
-    Statement make(c.db, ("create table if not exists " + table + " (sn INTEGER PRIMARY KEY, km TEXT, cash NUMERIC)").c_str());
-    if (!make.run()) return ServiceOutcome::failure(make.error());
+    Statement exists(c.db, "select count(*) from sqlite_master where type = 'table' and name = ?1");
+    exists.bind(1, table);
+    std::string found;
+    if (!exists.scalar(found)) return ServiceOutcome::failure(exists.error());
+    if (found == "0") {
+        if (!c.mayChangeSchema) return ServiceOutcome::failure("地市" + city + "没有现费统计表" + table);
+        Statement make(c.db, ("create table " + table + " (sn INTEGER PRIMARY KEY, km TEXT, cash NUMERIC)").c_str());
+        if (!make.run()) return ServiceOutcome::failure(make.error());
+        c.changedSchema = true;
+    }
     Statement sum(c.db,
                   "select b.pay_sub_id, coalesce(t.acct_item_type_name, cast(b.pay_sub_id as text)), group_concat(b.pay_sub_cash, ';')"
                   " from tbm_pay_info b join tbm_oper_his h on h.ework_id = b.ework_id and h.state = '1'"
