@@ -93,8 +93,10 @@ ServiceOutcome changePayStatus(ServiceContext& c) {
 // Per line, one occurrence each in order: FIELD1 fee item, FIELD2 amount. Once: FIELD3 invoice
 // type ("1" normal, "2" exchange, "3" reprint, "4" deposit), FIELD4 branch, FIELD5 site,
 // FIELD6 staff, FIELD7 and FIELD8 the period's begin and end, FIELD9 user name, FIELD10
-// number, FIELD11 invoice number, FIELD12 contract, FIELD13 "4" for a deposit refund.
-// All lines are written or none; an invoice number is recorded once.
+// number, FIELD11 invoice number, FIELD12 contract, FIELD13 "4" for a deposit refund, FIELD14
+// the order whose deposits are refunded. All lines are written or none; an invoice number is
+// recorded once; the deposits refunded under the contract or order are marked refunded
+// (pay_state '2'), so that they are not listed for a second refund.
 ServiceOutcome recordOnceBill(ServiceContext& c) {
     const int lines = c.request.occurrences(fml::FIELD(1));
     const std::string type = field(c, 3), bill = field(c, 11), deposit = field(c, 13);
@@ -139,6 +141,12 @@ ServiceOutcome recordOnceBill(ServiceContext& c) {
                            "update tbm_extend_pay set pay_state = '2' where ework_id = ? and pay_state = '1' "
                            "and note_one in ('1183','1191','1060')");
         refunded.bind(1, field(c, 12));
+        if (!refunded.run()) return ServiceOutcome::failure(refunded.error());
+    }
+    // The deposits of an order refunded by order (FIELD14) likewise.
+    if (deposit == "4" && !field(c, 14).empty()) {
+        Statement refunded(c.db, "update tbm_extend_pay set pay_state = '2' where ework_id = ? and pay_state = '1'");
+        refunded.bind(1, field(c, 14));
         if (!refunded.run()) return ServiceOutcome::failure(refunded.error());
     }
     c.reply.addUnbounded(fml::FIELD(1), std::to_string(lines));
