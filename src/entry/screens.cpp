@@ -9,10 +9,11 @@
 
 // The built screens' headers, one line each.
 #include "charging/tfrmtollexcept.h"
-#include "refunds/tfrmprintoncebill.h"
 #include "refunds/tfrmprintbill.h"
 #include "refunds/tfrmreturntoll.h"
 #include "refunds/tfrmreturntolllhc.h"
+#include "refunds/tfrmaddtoll.h"
+#include "refunds/tfrmaddtolllhc.h"
 #include "refunds/tfrmsetpaystatu.h"
 #include "refunds/ttollafterfinish.h"
 #include "reports/tfrmacceptstat.h"
@@ -64,10 +65,11 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
     // One line per built class: screen<TFrmClass>(),
     static const std::vector<ScreenRegistration> screens = {
         screen<TFrmTollExcept>(),
-        screen<TfrmprintOncebill>(),
         screen<TFrmprintbill>(),
         screen<Tfrmreturntoll>(),
         screen<Tfrmreturntolllhc>(),
+        screen<Tfrmaddtoll>(),
+        screen<TfrmaddtollLHC>(),
         screen<TFrmsetpaystatu>(),
         screen<TTollAfterFinish>(),
         screen<Tfrmacceptstat>(),
@@ -148,8 +150,8 @@ const QStringList& PlaceholderScreens() {
     // Catalog classes not built yet. A class leaves this list when its screen is registered
     // above; a test keeps the two lists and the catalog in step.
     static const QStringList classes = {
-        "Tfrmaddtoll", 
-        "TfrmaddtollLHC", "TFrmHLHBInput",
+        "TfrmprintOncebill",
+        "TFrmHLHBInput",
     };
     return classes;
 }

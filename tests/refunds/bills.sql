@@ -45,3 +45,10 @@ INSERT INTO twm_wf_pu (wf_id, wfpu_id, busi_pu_id, name) VALUES (9801, 'P1', '00
 INSERT INTO twm_wf_currpu (wf_id, busi_pu_id) VALUES (9801, '011');
 -- A branch whose invoice note runs past six lines (64 characters).
 INSERT INTO tbm_system (object_id, bill_note) VALUES ('01TB9999', '一二三四五六七八甲乙丙丁戊己庚辛子丑寅卯辰巳午未东南西北上下左右春夏秋冬金木水火天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏');
+-- 01TB0010: a charged order of product 30 (the LHC supplement refuses items 1059 and 1165).
+INSERT INTO tbm_oper_his (ework_id, ask_id, city_id, object_id, site_id, staff_id, action_type_id, product_id, user_name, addr, sel_num, pay_status, pay_method, initial_type_id, install_flag, complete_flag, state) VALUES
+ ('01TB0010', 'TB10', '01', '01000001', '01000011', '010001', 1, 30, '庚一', '经七路1号', 'KD82019010', '1', '01', '01', '1', '0', '1');
+INSERT INTO tbm_pay_record (ework_id, pay_record, ask_id, inout_flag, fact_cash, must_cash, pay_type, initial_type_id, payee_id, pay_site_id, pay_date, state, note) VALUES
+ ('01TB0010', 1, 'TB10', '+', 20, 20, '01', '01', '010001', '01000011', '2026-12-12 09:00:00', '1', '新装收费');
+INSERT INTO tbm_pay_info (pay_info_id, ework_id, ask_id, city_id, pay_record, pay_sub_id, must_cash, favour_cash, pay_sub_cash, initial_type_id, print_flag, state, payee_id, pay_site_id, pay_date) VALUES
+ (990015, '01TB0010', 'TB10', '01', 1, 1003, 20, 0, 20, '01', '1', '1', '010001', '01000011', '2026-12-12 09:00:00');

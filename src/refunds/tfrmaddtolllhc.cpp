@@ -1,0 +1,3 @@
+#include "tfrmaddtolllhc.h"
+
+TfrmaddtollLHC::TfrmaddtollLHC(QWidget* parent) : Tfrmaddtoll(true, parent) {}
