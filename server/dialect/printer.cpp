@@ -1045,7 +1045,14 @@ private:
         const std::size_t end = std::min(parts.size(), from + kChunk);
         for (std::size_t i = from; i < end; ++i) {
             if (i > from) put(", ");
-            expr(parts[i], 0);
+            // numbers as Oracle writes them (1.50 -> 1.5), not as NUMERIC keeps them
+            if (pg_ && parts[i]->k != Expr::K::String) {
+                put("ora_valtext(");
+                expr(parts[i], 0);
+                put(")");
+            } else {
+                expr(parts[i], 0);
+            }
         }
         if (end < parts.size()) {
             put(", ");

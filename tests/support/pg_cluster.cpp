@@ -103,6 +103,14 @@ bool PgCluster::start(std::string& why) {
     }
     dir_ = makeTempDir();
     if (::geteuid() == 0) {
+        // The postgres user must reach the directory: a TMPDIR under root's home would not do.
+        std::string pattern = "/tmp/zorvik-pg-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            why = "cannot make a directory under /tmp for the cluster";
+            return false;
+        }
+        dir_ = pattern;
+        ownDir_ = true;
         // PostgreSQL does not run as root: the cluster belongs to the postgres user.
         const passwd* pw = ::getpwnam("postgres");
         if (!pw) {
@@ -154,12 +162,18 @@ bool PgCluster::start(std::string& why) {
 }
 
 void PgCluster::stop() {
-    if (!running_) return;
-    running_ = false;
-    const std::string ctl =
-        runAs_ + bin_ + "/pg_ctl -D " + dir_ + "/data -m immediate -w stop >/dev/null 2>&1 </dev/null";
-    if (std::system(ctl.c_str()) != 0) {
-        // nothing more to do: the temporary directory goes anyway
+    if (running_) {
+        running_ = false;
+        const std::string ctl =
+            runAs_ + bin_ + "/pg_ctl -D " + dir_ + "/data -m immediate -w stop >/dev/null 2>&1 </dev/null";
+        if (std::system(ctl.c_str()) != 0) {
+            // nothing more to do: the directory goes anyway
+        }
+    }
+    if (ownDir_) {
+        ownDir_ = false;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
 }
 

@@ -36,6 +36,7 @@ private:
     std::string bin_, dir_, password_, runAs_;
     int port_ = 0;
     bool running_ = false;
+    bool ownDir_ = false;  // made under /tmp (root), removed by stop()
 };
 
 }  // namespace testsupport

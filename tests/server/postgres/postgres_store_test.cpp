@@ -339,6 +339,20 @@ TEST(PostgresStore, BusinessServicesNotYetOnPostgresAreRefusedClearly) {
     EXPECT_NE(c.lastDetail().find("SQLite store only"), std::string::npos) << c.lastDetail();
 }
 
+TEST(PostgresStore, NumbersReadAsOracleWritesThem) {
+    NEED_POSTGRES();
+    Pair& p = pairFor("cases", {caseFixture()});
+    atmi::Client lite, post;
+    ASSERT_EQ(lite.open(p.lite->address()), 0);
+    ASSERT_EQ(post.open(p.post->address()), 0) << post.lastDetail();
+    for (const char* sql : {"select amt, 'x' || amt, amt * 2, to_char(amt) from emp order by id",
+                            "select sum(amt), avg(amt), max(amt) || '/' || min(amt) from emp",
+                            "select id || '-' || dept || '-' || 0.50 from emp order by id"}) {
+        const std::string want = run(lite, sql);
+        EXPECT_EQ(run(post, sql), want) << sql;
+    }
+}
+
 TEST(PostgresStore, AClerkChangesNoSchemaNotEvenInsideABlock) {
     NEED_POSTGRES();
     const std::string url = pg->createDatabase("privileges");
