@@ -1345,7 +1345,7 @@ ServiceOutcome refundCharge(ServiceContext& c, const OrderRow& order, const std:
         still += *out;
         l.fact = *out;
         l.due = -*due;
-        l.favour = l.fact - l.due;
+        l.favour = l.due - l.fact;  // as on a charge: received + discount = due
         lines.push_back(std::move(l));
     }
     std::int64_t sum = 0;
