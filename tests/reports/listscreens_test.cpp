@@ -1,11 +1,16 @@
-// The further list queries against the in-process server over the demo city: every screen,
-// made by its registered factory as ShowForm makes it, runs on its demo window and must list
+// The further list queries against the in-process server over the demo city: every code,
+// opened through ShowForm in the city that picks its screen, runs on its demo window and must list
 // rows; its 合计 (or its number of rows) must equal a sum or count made directly on the
 // database. Then what has logic of its own: the contest periods, the rankings against the
 // contest month, the per-city table of 现费报表, the prepaid balance.
 #include "report_support.h"
 
+#include "../entry/entry_support.h"
 #include "entry/screens.h"
+#include "entry/screenvars.h"
+#include "entry/showform.h"
+#include "gateway/config.h"
+#include "gateway/staticdata.h"
 #include "reports/listscreens.h"
 #include "reports/tfrmphsprepayquery.h"
 
@@ -19,14 +24,16 @@ namespace {
 
 using reporttest::ReportTest;
 
-// Contest orders of city 01 (as the contest screens count them) accepted from a day to another.
-std::string contest(const std::string& from, const std::string& to, const std::string& more = "") {
+// Contest orders of a city (as the contest screens count them) accepted from a day to another.
+std::string contest(const std::string& from, const std::string& to, const std::string& more = "", const std::string& city = "01") {
     return "select count(*) from tbm_phs_associate a join tbm_oper_his h on h.ework_id=a.ework_id and h.state='1' "
-           "and h.install_flag in ('0','1','8') where a.state='1' and h.city_id='01' and h.accept_date>='" + from +
+           "and h.install_flag in ('0','1','8') where a.state='1' and h.city_id='" + city + "' and h.accept_date>='" + from +
            " 00:00:00' and h.accept_date<='" + to + " 23:59:59' " + more;
 }
 
 struct Case {
+    const char* code;
+    const char* city;
     const char* screen;
     const char* begin;
     const char* end;
@@ -36,6 +43,33 @@ struct Case {
 
 class ListScreens : public ReportTest {
 protected:
+    void TearDown() override {
+        for (QWidget* w : entry::LiveScreens()) delete w;
+        host.reset();
+        TGloble::StaticData::Unload();
+        TGloble::setHostDirectory({});
+        ReportTest::TearDown();
+    }
+    // The screen of a function code as the host gets it from ShowForm, logged in to a city.
+    QWidget* showForm(const char* code, const char* city) {
+        if (dir.isEmpty()) {
+            dir = QString::fromStdString(testsupport::makeTempDir());
+            TGloble::setHostDirectory(dir);
+            entrytest::writeFile(dir + "/Config.ini", entrytest::configFor(*server));
+            entrytest::exportStaticData(*server, dir + "/StaticData.bin");
+            host = std::make_unique<QWidget>();
+            host->resize(1200, 800);
+            host->show();
+        }
+        QStringList lines = reporttest::kLogin;
+        lines.replaceInStrings("cityid=01", QStringLiteral("cityid=") + city);
+        QWidget* w = entry::ShowForm(host.get(), QString::fromLatin1(code), &lines);
+        QApplication::processEvents();
+        return w;
+    }
+    QString dir;
+    std::unique_ptr<QWidget> host;  // the host control the screens are embedded in
+
     reports::ListScreen* open(const char* cls) {
         const entry::ScreenFactory make = entry::BuiltScreen(cls);
         EXPECT_NE(make, nullptr) << cls;
@@ -57,63 +91,64 @@ protected:
 TEST_F(ListScreens, EveryScreenListsRowsAndItsTotalAgreesWithTheDatabase) {
     const std::string m = "2026-11-21", d = "2026-12-12";
     const Case cases[] = {
-        {"TFrmOnceFeeList", "2026-12-12", "2026-12-12", "金额",
+        {"20318", "01", "TFrmOnceFeeList", "2026-12-12", "2026-12-12", "金额",
          "select self_cash from tbm_oncebill_print where site_id like '01%' and print_date between '2026-12-12 00:00:00' and "
          "'2026-12-12 23:59:59'"},
-        {"TFrmMatureQuery", "2026-12-12", "2027-01-12", "",
+        {"2040113", "01", "TFrmMatureQuery", "2026-12-12", "2027-01-12", "",
          "select count(*) from tcm_user where state in ('1','2') and city_id='01' and mature_date between '2026-12-12 00:00:00' "
          "and '2027-01-12 23:59:59'"},
-        {"TFrmGiveFeeList", "2026-12-12", "2026-12-12", "赠费金额",
+        {"2040121", "01", "TFrmGiveFeeList", "2026-12-12", "2026-12-12", "赠费金额",
          "select e.pay_cash from tbm_extend_pay e join tpm_acct_item_type c on cast(c.acct_item_type_id as text)=e.note_one "
          "where e.state='1' and e.pay_state='1' and c.payment_flag='05' and e.city_id='01' and e.pay_date like '2026-12-12%'"},
-        {"TFrmGameOrdQueryNew", "2026-11-21", "2026-12-12", "", contest(m, d)},
-        {"TFrmGameOrdQueryNewYHSJ", "2026-11-21", "2026-12-12", "",
+        {"2040129", "01", "TFrmGameOrdQueryNew", "2026-11-21", "2026-12-12", "", contest(m, d)},
+        {"2040131", "01", "TFrmGameOrdQueryNewYHSJ", "2026-11-21", "2026-12-12", "",
          contest(m, d, "and exists (select 1 from tbm_phs_report r where r.ework_id=a.ework_id)")},
-        {"TFrmGameOrdQuery1", "2026-11-21", "2026-12-12", "",
+        {"2040114", "01", "TFrmGameOrdQuery1", "2026-11-21", "2026-12-12", "",
          "select count(*) from tbm_phs_report where ework_id like '01%' and finish_date between '2026-11-21 00:00:00' and "
          "'2026-12-12 23:59:59'"},
-        {"TFrmGameOrdTongjiNew", "2026-11-21", "2026-12-12", "数量", contest(m, d)},
-        {"TFrmGameOrdTongjiNewOne", "2026-11-21", "2026-12-12", "数量", contest(m, d)},
-        {"TFrmAssociateOrdquery", "2026-11-21", "2026-12-12", "",
+        {"2040224", "03", "TFrmGameOrdTongjiNew", "2026-11-21", "2026-12-12", "数量", contest(m, d, "", "03")},
+        {"2040231", "01", "TFrmGameOrdTongjiNewOne", "2026-11-21", "2026-12-12", "数量", contest(m, d)},
+        {"2040115", "01", "TFrmAssociateOrdquery", "2026-11-21", "2026-12-12", "",
          "select count(*) from tbm_phs_associate a join tbm_oper_his h on h.ework_id=a.ework_id and h.state='1' and "
          "h.install_flag in ('0','1','8') where a.state='1' and h.city_id='01' and a.associate_two is not null and "
          "a.oper_date between '2026-11-21 00:00:00' and '2026-12-12 23:59:59'"},
-        {"TFrmprintquery", "2026-11-21", "2026-12-12", "",
+        {"2040117", "01", "TFrmprintquery", "2026-11-21", "2026-12-12", "",
          "select count(*) from tbm_phs_associate a join tbm_oper_his h on h.ework_id=a.ework_id and h.state='1' and "
          "h.install_flag in ('0','1','8') join tbm_bill_print b on b.ework_id=a.ework_id where a.state='1' and h.city_id='01' "
          "and b.print_flag='1' and b.print_date between '2026-11-21 00:00:00' and '2026-12-12 23:59:59'"},
-        {"TFrmQueryMTD", "2026-11-21", "2026-12-12", "",
+        {"2040120", "01", "TFrmQueryMTD", "2026-11-21", "2026-12-12", "",
          "select count(*) from twm_ept_exec_new where ework_id like '01%' and exec_date between '2026-11-21 00:00:00' and "
          "'2026-12-12 23:59:59'"},
-        {"TFrmGameStaffOrdTJtwo", "2026-11-21", "2026-12-12", "本段发展", contest(m, d)},
-        {"TFrmGameStaffOrdTJ", "2026-11-21", "2026-12-12", "本段发展", contest(m, d)},
-        {"TFrmDeptOrdTJ", "2026-11-21", "2026-12-12", "总累计", contest("2025-12-21", d)},
-        {"TFrmGameOrdTJ", "2026-11-21", "2026-12-12", "本段完成", contest(m, d)},
-        {"TFrmHuaFeeFendan", "2026-12-12", "2026-12-12", "分担金额",
+        {"2040116", "01", "TFrmGameStaffOrdTJtwo", "2026-11-21", "2026-12-12", "本段发展", contest(m, d)},
+        {"2040228", "01", "TFrmGameStaffOrdTJ", "2026-11-21", "2026-12-12", "本段发展", contest(m, d)},
+        {"2040229", "01", "TFrmDeptOrdTJ", "2026-11-21", "2026-12-12", "总累计", contest("2025-12-21", d)},
+        {"2040224", "01", "TFrmGameOrdTJ", "2026-11-21", "2026-12-12", "本段完成", contest(m, d)},
+        {"2040122", "01", "TFrmHuaFeeFendan", "2026-12-12", "2026-12-12", "分担金额",
          "select f.share_value from tbm_favour_reso f join tcm_user u on u.user_id=f.user_id and u.state in ('1','2') "
          "where f.state='1' and f.share_num is not null and u.city_id='01'"},
-        {"TFrmtempDelquery", "2026-11-01", "2026-11-30", "",
+        {"2040128", "01", "TFrmtempDelquery", "2026-11-01", "2026-11-30", "",
          "select count(distinct u.user_id) from tcm_user u join tcm_user_his x on x.user_id=u.user_id where u.state='2' and "
          "u.city_id='01' and x.his_date between '2026-11-01 00:00:00' and '2026-11-30 23:59:59'"},
-        {"TFrmFeeDtl", "2026-12-12", "2026-12-12", "收费金额",
+        {"2040226", "01", "TFrmFeeDtl", "2026-12-12", "2026-12-12", "收费金额",
          "select b.pay_sub_cash from tbm_oper_his a join tbm_pay_info b on b.ework_id=a.ework_id and b.state='1' where "
          "a.state='1' and a.site_id like '01%' and b.pay_date like '2026-12-12%'"},
-        {"TFrmXianFee", "2026-12-12", "2026-12-12", "金额",
+        {"2040234", "01", "TFrmXianFee", "2026-12-12", "2026-12-12", "金额",
          "select b.pay_sub_cash from tbm_pay_info b join tbm_oper_his h on h.ework_id=b.ework_id and h.state='1' and "
          "h.install_flag in ('0','1','8') where b.state='1' and coalesce(b.initial_type_id,'01')='01' and h.site_id like '01%' "
          "and b.pay_date like '2026-12-12%'"},
-        {"TFrmlargess", "2026-11-21", "2026-12-12", "",
+        {"2040235", "01", "TFrmlargess", "2026-11-21", "2026-12-12", "",
          "select count(*) from tbm_terminal_reso m join tbm_oper_his h on h.ework_id=m.ework_id and h.state='1' and "
          "h.install_flag in ('0','1','8') where m.state='1' and m.gift_name is not null and h.city_id='01' and "
          "h.accept_date between '2026-11-21 00:00:00' and '2026-12-12 23:59:59'"},
-        {"TFrmNewIccID", "2026-11-20", "2026-11-20", "金额",
+        {"2040236", "01", "TFrmNewIccID", "2026-11-20", "2026-11-20", "金额",
          "select total_fee from tbm_oper_his where state='1' and install_flag in ('0','1','8') and sub_oper_id like '%商务行%' "
          "and city_id='01' and accept_date like '2026-11-20%'"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        reports::ListScreen* s = open(c.screen);
+        SCOPED_TRACE(std::string(c.code) + " " + c.screen);
+        auto* s = qobject_cast<reports::ListScreen*>(showForm(c.code, c.city));
         ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->objectName().toStdString(), c.screen);
         window(s, c.begin, c.end);
         s->BitBtnqueryClick();
         EXPECT_EQ(messages(), QStringList());
@@ -183,9 +218,8 @@ TEST_F(ListScreens, CashFeesGoToTheTableOfTheLoginCity) {
 }
 
 TEST_F(ListScreens, PrepaidBalanceIsPrepaymentsAndBonusesLessTheCharges) {
-    auto* s = new TfrmPHSPrePayQuery;
-    s->setAttribute(Qt::WA_DeleteOnClose);
-    s->show();
+    auto* s = qobject_cast<TfrmPHSPrePayQuery*>(showForm("2040118", "01"));
+    ASSERT_NE(s, nullptr);
     auto* num = s->findChild<QLineEdit*>("EdtNum");
     num->setText("66010060");
     s->BitBtnqueryClick();
