@@ -9,6 +9,7 @@
 
 // The built screens' headers, one line each.
 #include "charging/tfrmtollexcept.h"
+#include "refunds/tfrmprintoncebill.h"
 #include "refunds/tfrmprintbill.h"
 #include "refunds/tfrmreturntoll.h"
 #include "refunds/tfrmreturntolllhc.h"
@@ -65,6 +66,7 @@ const std::vector<ScreenRegistration>& RegisteredScreens() {
     // One line per built class: screen<TFrmClass>(),
     static const std::vector<ScreenRegistration> screens = {
         screen<TFrmTollExcept>(),
+        screen<TfrmprintOncebill>(),
         screen<TFrmprintbill>(),
         screen<Tfrmreturntoll>(),
         screen<Tfrmreturntolllhc>(),
@@ -150,7 +152,6 @@ const QStringList& PlaceholderScreens() {
     // Catalog classes not built yet. A class leaves this list when its screen is registered
     // above; a test keeps the two lists and the catalog in step.
     static const QStringList classes = {
-        "TfrmprintOncebill",
         "TFrmHLHBInput",
     };
     return classes;

@@ -40,11 +40,13 @@ class CounterTest : public ::testing::Test {
 protected:
     // Changes to the services before the server starts (a recorder around a service ...).
     virtual void tune(server::ServiceRegistry&) {}
+    // The rows loaded after db/schema.sql.
+    virtual std::string fixture() const { return testsupport::sourcePath("tests/refunds/counter.sql"); }
 
     void SetUp() override {
         atmi::tpterm();
         testsupport::TestServer::Options options;
-        options.fixtures = {testsupport::sourcePath("tests/refunds/counter.sql")};
+        options.fixtures = {fixture()};
         tune(options.registry);
         server_ = std::make_unique<testsupport::TestServer>(options);
         const QString dir = QString::fromStdString(testsupport::makeTempDir());
