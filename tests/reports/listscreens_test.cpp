@@ -106,6 +106,7 @@ TEST_F(ListScreens, EveryScreenListsRowsAndItsTotalAgreesWithTheDatabase) {
         {"2040114", "01", "TFrmGameOrdQuery1", "2026-11-21", "2026-12-12", "",
          "select count(*) from tbm_phs_report where ework_id like '01%' and finish_date between '2026-11-21 00:00:00' and "
          "'2026-12-12 23:59:59'"},
+        {"2040114", "03", "TFrmGameOrdQueryNew", "2026-11-21", "2026-12-12", "", contest(m, d, "", "03")},
         {"2040224", "03", "TFrmGameOrdTongjiNew", "2026-11-21", "2026-12-12", "数量", contest(m, d, "", "03")},
         {"2040231", "01", "TFrmGameOrdTongjiNewOne", "2026-11-21", "2026-12-12", "数量", contest(m, d)},
         {"2040115", "01", "TFrmAssociateOrdquery", "2026-11-21", "2026-12-12", "",
