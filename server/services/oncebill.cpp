@@ -96,7 +96,8 @@ ServiceOutcome changePayStatus(ServiceContext& c) {
 // number, FIELD11 invoice number, FIELD12 contract, FIELD13 "4" for a deposit refund, FIELD14
 // the order whose deposits are refunded. All lines are written or none; an invoice number is
 // recorded once; the deposits refunded under the contract or order are marked refunded
-// (pay_state '2'), so that they are not listed for a second refund.
+// (pay_state '2'), so that they are not listed for a second refund; so are those refunded by
+// number (FIELD10, without contract or order).
 ServiceOutcome recordOnceBill(ServiceContext& c) {
     const int lines = c.request.occurrences(fml::FIELD(1));
     const std::string type = field(c, 3), bill = field(c, 11), deposit = field(c, 13);
@@ -148,6 +149,19 @@ ServiceOutcome recordOnceBill(ServiceContext& c) {
         Statement refunded(c.db, "update tbm_extend_pay set pay_state = '2' where ework_id = ? and pay_state = '1'");
         refunded.bind(1, field(c, 14));
         if (!refunded.run()) return ServiceOutcome::failure(refunded.error());
+    }
+    // Deposits refunded by number (neither contract nor order): the number's own deposits of the
+    // lines' items, or those of the installed user of the number, in the branch.
+    if (deposit == "4" && field(c, 12).empty() && field(c, 14).empty() && !field(c, 10).empty()) {
+        Statement refunded(c.db,
+                           "update tbm_extend_pay set pay_state = '2' where pay_state = '1' and state = '1' and object_id = ? "
+                           "and note_one = ? and (note_three = ? or user_id in (select user_id from tcm_user where num = ? "
+                           "and state = '1' and finish_flag = '1' and city_id = tbm_extend_pay.city_id))");
+        for (int i = 0; i < lines; ++i) {
+            refunded.reset();
+            refunded.bind(1, field(c, 4)).bind(2, field(c, 1, i)).bind(3, field(c, 10)).bind(4, field(c, 10));
+            if (!refunded.run()) return ServiceOutcome::failure(refunded.error());
+        }
     }
     c.reply.addUnbounded(fml::FIELD(1), std::to_string(lines));
     return ServiceOutcome::success();

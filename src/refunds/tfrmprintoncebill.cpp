@@ -210,7 +210,9 @@ void TfrmprintOncebill::BttnSelNumClick() {
     const QString deposits = QStringLiteral("select b.acct_item_type_name ,a.pay_cash, a.note_one from tbm_extend_pay a, tpm_acct_item_type b where ");
     const QString items = QStringLiteral("  and a.note_one IN ('1592','1593','1594','1595','1596','1597','1598','1599','1600') ") +
                           QStringLiteral("  and a.object_id=") + SqlText(branch) +
-                          QStringLiteral(" and a.state='1' and b.acct_item_type_id = a.note_one  ");
+                          QStringLiteral(" and a.state='1' and b.acct_item_type_id = a.note_one  ") +
+                          // a deposit refunded already is not refunded again
+                          QStringLiteral(" and a.pay_state='1' ");
     const QString own = common::QueryJoined(QStringLiteral("select count(*) from tbm_extend_pay where city_id =") + city +
                                                 QStringLiteral(" and object_id=") + SqlText(branch) + QStringLiteral(" and note_three =") + n +
                                                 QStringLiteral("  and state='1' "),

@@ -245,6 +245,18 @@ TEST_F(OnceBillTest, DepositsOfANumberInCity03) {
               QStringList{"1592|100|4|03000001|73010002"});
     d.click("BttnSelNum");
     EXPECT_EQ(messages(), QStringList{"这个号码已经做了退费操作，不能再退。"});
+
+    // The user's deposits, refunded by number, are not found again either.
+    d.set("Edit1", "73010003");
+    d.click("BttnSelNum");
+    d.set("EdtBillNo", "TY004");
+    d.click("Button1");
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(query("select pay_state from tbm_extend_pay where ework_id = '03A003'"), (QStringList{"2", "2"}));
+    EXPECT_EQ(query("select pay_state from tbm_extend_pay where ework_id = '03A002'"), (QStringList{"2"}));
+    d.click("BttnSelNum");
+    EXPECT_EQ(messages(), QStringList{"没找该号码对应的押金"});
+    EXPECT_EQ(printer.jobs().size(), 2u);
 }
 
 // The service: a line that cannot be recorded leaves none of the invoice behind.
