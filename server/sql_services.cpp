@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace server {
@@ -98,9 +99,14 @@ bool isNumberType(Oid type) {
 }
 
 // The column name Oracle reports: names without upper-case letters (the schema's columns of
-// "*", and the labels the dialect writes in lower case for PostgreSQL) in upper case.
-std::string pgColumnName(const PGresult* r, int c) {
+// "*", and the labels the dialect writes in lower case for PostgreSQL) in upper case; long
+// labels as the translation kept them.
+std::string pgColumnName(const PGresult* r, int c, const std::vector<std::string>& longLabels) {
     std::string n = PQfname(r, c);
+    if (n.rfind("ora_label_", 0) == 0) {
+        const std::size_t k = std::strtoul(n.c_str() + 10, nullptr, 10);
+        if (k < longLabels.size()) return longLabels[k];
+    }
     {
         bool lower = true;
         for (char ch : n)
@@ -189,7 +195,7 @@ ServiceOutcome executeSqlPostgres(pg_conn* db, std::string_view oracleSql, fml::
         if (columnList) {
             reply.addUnbounded(fml::COLCOUNT, std::to_string(cols));
             for (int c = 0; c < cols; ++c) {
-                reply.addUnbounded(fml::COLNAME, pgColumnName(r, c));
+                reply.addUnbounded(fml::COLNAME, pgColumnName(r, c, t.longLabels));
                 const int mod = PQfmod(r, c);
                 const bool varchar = (PQftype(r, c) == 1043 || PQftype(r, c) == 1042) && mod > 4;
                 const std::size_t len = varchar ? std::size_t(mod - 4) : std::max<std::size_t>(widths[std::size_t(c)], 1);

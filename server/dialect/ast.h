@@ -178,6 +178,6 @@ std::vector<Statement*> parseRequest(std::string_view source, const std::vector<
 // sizeHint: the room to reserve for the text.
 void printStatement(std::string_view source, const std::vector<Token>& tokens, const Functions& functions,
                     Statement* s, std::size_t sizeHint, std::vector<std::string>& out,
-                    Target target = Target::Sqlite);
+                    Target target = Target::Sqlite, std::vector<std::string>* longLabels = nullptr);
 
 }  // namespace dialect::detail

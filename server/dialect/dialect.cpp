@@ -42,7 +42,7 @@ Translation translate(std::string_view oracleSql, const Functions& functions, Ta
         // One statement takes about twice its Oracle text; the statements of a block are small.
         const std::size_t sizeHint = statements.size() == 1 ? oracleSql.size() * 2 + 64 : 0;
         for (detail::Statement* s : statements) {
-            detail::printStatement(oracleSql, tokens, functions, s, sizeHint, t.statements, target);
+            detail::printStatement(oracleSql, tokens, functions, s, sizeHint, t.statements, target, &t.longLabels);
         }
     } catch (const detail::SqlError& e) {
         t.statements.clear();

@@ -18,6 +18,9 @@ struct Translation {
     std::vector<std::string> statements;
     // Non-empty when the text cannot be translated; it is then the service's error message.
     std::string error;
+    // PostgreSQL only: labels longer than its names may be (63 bytes) are written as
+    // ora_label_<n>; the n-th entry here is the label Oracle reports.
+    std::vector<std::string> longLabels;
 };
 
 // Functions of the database beyond Oracle's own (the back end's stored functions), by name

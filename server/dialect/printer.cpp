@@ -133,8 +133,9 @@ const Function* findFunction(std::string_view name) {
 
 class Printer {
 public:
-    Printer(std::string_view src, const std::vector<Token>& toks, const Functions& functions, Target target)
-        : src_(src), toks_(toks), functions_(functions), pg_(target == Target::Postgres) {}
+    Printer(std::string_view src, const std::vector<Token>& toks, const Functions& functions, Target target,
+            std::vector<std::string>* longLabels)
+        : src_(src), toks_(toks), functions_(functions), pg_(target == Target::Postgres), longLabels_(longLabels) {}
 
     void statement(Statement* s, std::size_t sizeHint, std::vector<std::string>& texts) {
         out_.clear();
@@ -196,6 +197,7 @@ private:
     const std::vector<Token>& toks_;
     const Functions& functions_;
     const bool pg_;  // PostgreSQL text instead of SQLite's
+    std::vector<std::string>* longLabels_;
     int derived_ = 0;
     std::string out_;
 
@@ -233,6 +235,12 @@ private:
         // PostgreSQL tells "NAME" from name: an upper-case label is written in lower case, so
         // that the query around it (and ORDER BY) finds it by its unquoted name; the server
         // reports it in upper case again.
+        constexpr std::size_t kPgNameBytes = 63;
+        if (pg_ && text.size() > kPgNameBytes && longLabels_) {
+            put("\"ora_label_" + std::to_string(longLabels_->size()) + "\"");
+            longLabels_->push_back(text);
+            return;
+        }
         if (pg_ && std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
             std::string lower;
             for (char c : text) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
@@ -1193,8 +1201,9 @@ private:
 }  // namespace
 
 void printStatement(std::string_view source, const std::vector<Token>& tokens, const Functions& functions,
-                    Statement* s, std::size_t sizeHint, std::vector<std::string>& out, Target target) {
-    Printer p(source, tokens, functions, target);
+                    Statement* s, std::size_t sizeHint, std::vector<std::string>& out, Target target,
+                    std::vector<std::string>* longLabels) {
+    Printer p(source, tokens, functions, target, longLabels);
     p.statement(s, sizeHint, out);
 }
 

@@ -196,7 +196,11 @@ TEST_F(Dialect, AnyTextTranslatesOrFailsCleanly) {
         std::string soup;
         const int len = static_cast<int>(rng() % 30);
         for (int k = 0; k < len; ++k) soup += std::string(pieces[rng() % std::size(pieces)]) + " ";
+        // the PostgreSQL printing of the same tree gives text or an error too
+        const dialect::Translation pg = dialect::translate(soup, dialect::Functions{}, dialect::Target::Postgres);
+        EXPECT_NE(pg.error.empty(), pg.statements.empty()) << soup;
         const dialect::Translation t = dialect::translate(soup);
+        EXPECT_EQ(t.error, pg.error) << soup;
         if (t.error.empty())
             for (const std::string& s : t.statements) {
                 sqlite3_stmt* stmt = nullptr;

@@ -78,8 +78,9 @@ bool isSelect(const std::string& sql) {
     return head == "select" || head == "insert" || head == "update" || head == "delete";
 }
 
-// The reply's rows as lines of '|'-separated values, or "ERROR: " and the message.
-std::string run(atmi::Client& c, const std::string& sql) {
+// The reply's rows as lines of '|'-separated values, or "ERROR: " and the message. With
+// header, the column names and lengths (NAME:LEN|...) come first, on a line of their own.
+std::string run(atmi::Client& c, const std::string& sql, bool header = false) {
     fml::Buffer req(static_cast<long>(sql.size()) + 256), rep(512);
     const bool pub = isSelect(sql);
     req.add(pub ? fml::SQLTEXT : fml::SQLEXEC, sql);
@@ -90,6 +91,14 @@ std::string run(atmi::Client& c, const std::string& sql) {
     const auto count = rep.get(fml::COLCOUNT, 0);
     const int cols = count ? std::stoi(std::string(*count)) : 0;
     std::string rows;
+    if (header) {
+        for (int col = 0; col < cols; ++col) {
+            const auto name = rep.get(fml::COLNAME, col);
+            const auto len = rep.get(fml::COLLEN, col);
+            rows += (col ? "|" : "") + std::string(name ? *name : "?") + ":" + std::string(len ? *len : "?");
+        }
+        rows += "\n";
+    }
     const int n = cols ? rep.occurrences(fml::FIELD(1)) : 0;
     for (int r = 0; r < n; ++r) {
         if (r) rows += '\n';
@@ -187,8 +196,8 @@ TEST_P(PostgresCorpus, EveryStatementGivesTheRowsItGivesOnSqlite) {
         // Each statement in a transaction rolled back: writes do not change what later ones see.
         ASSERT_EQ(lite.begin(30), 0);
         ASSERT_EQ(post.begin(30), 0) << post.lastDetail();
-        const std::string want = sortedRows(run(lite, s.sql));
-        const std::string got = sortedRows(run(post, s.sql));
+        const std::string want = sortedRows(run(lite, s.sql, true));
+        const std::string got = sortedRows(run(post, s.sql, true));
         lite.abort();
         post.abort();
         EXPECT_EQ(want.rfind("ERROR: ", 0), std::string::npos) << want << "\n" << s.sql;
