@@ -68,7 +68,7 @@ QString contestFrom() {
 }  // namespace
 
 ContestPeriods contestPeriods(const QString& date) {
-    const QString d = "to_date('" + QString(date).remove(QLatin1Char('\'')) + "','yyyy-mm-dd')";
+    const QString d = "to_date(" + sq(date) + ",'yyyy-mm-dd')";
     auto one = [](const QString& sql) {
         const QList<QStringList> rows = rowsOf(sql);
         return rows.isEmpty() ? QString() : rows.first().value(0);
