@@ -1230,7 +1230,7 @@ ServiceOutcome orderPaidItems(ServiceContext& c) {
 // ---------------------------------------------------------------------------------------
 
 // Whether the order has passed its quality check: unit 010 is in its flow (now or in the
-// history) and the order is no longer at it.
+// history), the order is no longer at it and no longer at acceptance or audit (001, 002).
 bool qualityChecked(sqlite3* db, const std::string& order) {
     Statement wf(db, "select wf_id from twm_exec_ord where ework_id = ? or order_id = ?");
     wf.bind(1, order).bind(2, order);
@@ -1239,10 +1239,12 @@ bool qualityChecked(sqlite3* db, const std::string& order) {
     Statement seen(db,
                    "select (select count(*) from (select busi_pu_id from twm_wf_pu where wf_id = ?1 union "
                    "select busi_pu_id from twm_wf_pu_his where wf_id = ?1) where busi_pu_id = '010'), "
-                   "(select count(*) from twm_wf_currpu where wf_id = ?1 and busi_pu_id = '010')");
+                   "(select count(*) from twm_wf_currpu where wf_id = ?1 and busi_pu_id = '010'), "
+                   "(select count(*) from twm_wf_currpu where wf_id = ?1 and busi_pu_id in ('001', '002'))");
     seen.bind(1, id);
     if (!seen.next()) return false;
-    return seen.text(0) != "0" && seen.text(1) == "0";
+    // Still at acceptance or audit (001, 002): the check lies ahead.
+    return seen.text(0) != "0" && seen.text(1) == "0" && seen.text(2) == "0";
 }
 
 // The amounts still refundable per item of an order: the sum of its paid lines, refunds

@@ -148,6 +148,13 @@ TEST_F(RefundServices, RefundWritesItsRecordAndASecondFullRefundFails) {
     EXPECT_EQ(server.scalar("select sum(pay_sub_cash) from tbm_pay_info where ework_id = '01TB0001'"), "0");
 }
 
+TEST_F(RefundServices, AnOrderStillAtAuditIsNotQualityChecked) {
+    // Demo order 3: its flow holds unit 010 further on; the order is at 002.
+    fml::Buffer reply(1024);
+    ASSERT_EQ(call("MBM_04_0029", refund("012612000003", "-20", {{"1003", "-20", "20"}}), reply), 0) << get(reply, fml::RETMSG);
+    EXPECT_EQ(server.scalar("select pay_sub_cash from tbm_pay_info where ework_id = '012612000003' and pay_record = 2"), "-20");
+}
+
 TEST_F(RefundServices, SupplementAddsPaidAndUnpaidLinesAsSent) {
     fml::Buffer reply(1024);
     ASSERT_EQ(call("MBM_04_0029", supplement("01TB0005", "40", "35", {{"1003", "25", "5", "30", "1"}, {"1129", "10", "0", "10", "0"}}), reply),
