@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -164,6 +165,48 @@ TEST_F(ListScreens, EveryScreenListsRowsAndItsTotalAgreesWithTheDatabase) {
         s->close();
         QApplication::processEvents();
     }
+}
+
+// Runs a step once a modal window of the class shows (the chooser, the print-data window).
+void whenModal(const char* className, std::function<void(QWidget*)> step) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, className, step] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || qstrcmp(modal->metaObject()->className(), className) != 0) return;
+        timer->stop();
+        timer->deleteLater();
+        step(modal);
+    });
+    timer->start();
+}
+
+TEST_F(ListScreens, TheListGoesToTheColumnChooserAndThePrintDataWindow) {
+    auto* s = qobject_cast<reports::ListScreen*>(showForm("20318", "01"));
+    ASSERT_NE(s, nullptr);
+    window(s, "2026-12-12", "2026-12-12");
+    s->BitBtnqueryClick();
+    QStringList offered;
+    whenModal("reports::TfrmColumnChooser", [&](QWidget* chooser) {
+        ui::driver::ScreenDriver d(chooser);
+        offered = d.dump("LBChosen");
+        d.choose("LBChosen", "用户名称");
+        d.click("BtnRemove");
+        d.click("BtnOK");
+    });
+    whenModal("reports::TfrmPrintData", [&](QWidget* w) {
+        ui::driver::ScreenDriver d(w);
+        d.click("BitBtnprint");
+        d.click("BitBtnclose");
+    });
+    s->BitBtnprintClick();
+    EXPECT_EQ(offered.size(), 1 + 12);
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    QString printed;
+    for (const auto& line : printer.transcript(printer.jobs().front())) printed += line + "\n";
+    for (const char* shown : {"一次性费用详单查询", "发票号", "FP00012001", "合计", "300"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
+    EXPECT_FALSE(printed.contains(QString::fromUtf8("刘先生")));
 }
 
 TEST_F(ListScreens, ContestPeriodsAreTheServersAndTheRankingsCountTheContestMonth) {
