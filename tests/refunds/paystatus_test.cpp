@@ -161,6 +161,37 @@ TEST_F(PayStatusTest, OnlyStaffOfThe10060SiteChangeThePaymentMethod) {
     EXPECT_EQ(atmi::tpgetlev(), 0);
 }
 
+// The second update fails on the server: its text is shown and the first is rolled back.
+class PaymentMethodFailureTest : public CounterTest {
+protected:
+    void tune(server::ServiceRegistry& r) override {
+        const server::ServiceInfo original = *r.find("MExecSqlDBTw");
+        r.add("MExecSqlDBTw", {[original](server::ServiceContext& c) {
+                                   if (server::requestField(c.request, 1).find("tbm_pay_info") != std::string::npos)
+                                       return server::ServiceOutcome::failure("磁盘空间不足");
+                                   return original.handler(c);
+                               },
+                               nullptr, original.summary});
+    }
+};
+
+TEST_F(PaymentMethodFailureTest, NothingIsChangedWhenOneUpdateFails) {
+    logIn("010004", "01000013", "01000001", "01");
+    auto* screen = open<TFrmsetpaystatu>();
+    ui::driver::ScreenDriver driver(screen);
+    driver.set("Edteworkid", "01A000");
+    driver.click("BitBtnquery");
+    driver.choose("cbinitial", "划装机队");
+    driver.click("BtnUpdtPyTyp");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, "提示信息");
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith("磁盘空间不足")) << dialogs.shown()[0].text.toStdString();
+    EXPECT_EQ(query("select initial_type_id from tbm_pay_record where ework_id = '01A000'"), QStringList{"01"});
+    EXPECT_EQ(query("select initial_type_id from tbm_pay_info where ework_id = '01A000' order by pay_info_id"),
+              (QStringList{"01", "01"}));
+    EXPECT_EQ(atmi::tpgetlev(), 0);
+}
+
 // The service itself, as another client could call it.
 TEST_F(PayStatusTest, TheServiceRefusesEveryOtherChange) {
     struct Case {
