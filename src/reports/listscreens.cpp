@@ -730,7 +730,6 @@ TFrmFeeDtl::TFrmFeeDtl(QWidget* parent)
                   QStringLiteral("收费金额"), QStringLiteral("金额累计"), QStringLiteral("用户性质"), QStringLiteral("收款状态"),
                   QStringLiteral("收退费标志"), QStringLiteral("产品"), QStringLiteral("动作")},
                  {QStringLiteral("笔数"), QStringLiteral("收费金额")}, parent) {
-    setWindowTitle(QStringLiteral("营业前台实收金额"));
     addWindow(QStringLiteral("收费日期"));
     CBClass = addPicker("chkClass", QStringLiteral("营业厅"), "CBClass");
     CBStaff = addPicker("Chkstaff", QStringLiteral("员工"), "CBStaff");

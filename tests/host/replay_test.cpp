@@ -56,15 +56,15 @@ TEST_F(ReplayTest, OpensSeveralCodesAndPrintsTheTranscript) {
 open 2040224
 login cityid=03
 open 2040224
+open 20308
 open 20529
 dump LabelNotAvailable
-open 20308
 open 20306
 open 20319
 click BitBtnclose
 dump LabelCaption
 close
-dump LabelCaption
+dump Label1
 )");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // Nothing but the transcript: none of Qt's start-up remarks on standard error.
@@ -72,13 +72,13 @@ dump LabelCaption
     const QStringList want = {
         R"(SCREEN TFrmGameOrdTJ "竞赛定单详情列表" align=top height=Height)",
         R"(SCREEN TFrmGameOrdTongjiNew "竞赛定单详情列表" align=client height=Height)",
+        R"(SCREEN TfrmprintOncebill "发票打印窗口" align=client height=Height)",
         R"(SCREEN TFrmHLHBInput "欢乐话吧协议录入" align=client height=Height)",
         R"(DUMP LabelNotAvailable "此功能暂未开放（功能号 20529，TFrmHLHBInput）。")",
-        R"(SCREEN TfrmprintOncebill "发票打印窗口" align=client height=Height)",
         "SCREEN none",
         R"(SCREEN TfrmYkhl97 "97收费科目与现费统计科目对应配置" align=top height=ClientHeight)",
-        R"(DUMP LabelCaption "发票打印窗口")",
         R"(DUMP LabelCaption "欢乐话吧协议录入")",
+        R"(DUMP Label1 "用户名称：")",
     };
     EXPECT_EQ(r.out.join("\n").toStdString(), want.join("\n").toStdString());
     // The plain configuration stays when there is no scrambled copy; the log goes beside it.
