@@ -65,6 +65,7 @@ void Session::stop() {
 std::string Session::tag() const { return "session " + std::to_string(id_); }
 
 Db* Session::connection(std::unique_ptr<Db>& slot, std::string& error) {
+    if (slot && slot->lost()) slot.reset();  // connects afresh after PostgreSQL lost it
     if (!slot) {
         slot = shared_.store.connect(error);
         if (slot && slot->handle()) {

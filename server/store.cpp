@@ -199,6 +199,8 @@ bool Db::exec(const std::string& sql, std::string* error) {
     return true;
 }
 
+bool Db::lost() const { return pg_ && PQstatus(pg_) != CONNECTION_OK; }
+
 std::string Db::lastError() const { return pg_ ? pgError(pg_, nullptr) : std::string(sqlite3_errmsg(h_)); }
 
 bool readFile(const std::string& path, std::string& out) {

@@ -27,6 +27,8 @@ public:
     sqlite3* handle() const { return h_; }  // nullptr on PostgreSQL
     pg_conn* pg() const { return pg_; }     // nullptr on SQLite
     bool isPostgres() const { return pg_ != nullptr; }
+    // A PostgreSQL connection that was lost (the database restarted, the session was ended).
+    bool lost() const;
     // Runs statements without results; false with *error filled on failure. Short single
     // statements (BEGIN, COMMIT, SAVEPOINT ...) stay prepared for the next time.
     bool exec(const std::string& sql, std::string* error = nullptr);

@@ -362,6 +362,22 @@ TEST(PostgresStore, NumbersReadAsOracleWritesThem) {
     }
 }
 
+TEST(PostgresStore, ASessionConnectsAgainAfterTheDatabaseEndedItsConnection) {
+    NEED_POSTGRES();
+    const std::string url = pg->createDatabase("reconnect");
+    auto server = start({counterFixture()}, url);
+    atmi::Client c;
+    ASSERT_EQ(c.open(server->address()), 0) << c.lastDetail();
+    ASSERT_EQ(counters(c), "0\n0\n0");
+    pg->query(url, "select pg_terminate_backend(pid) from pg_stat_activity where datname = 'reconnect' "
+                   "and pid <> pg_backend_pid()");
+    run(c, "select 1 from dual");  // may fail: the server learns here that the connection is gone
+    EXPECT_EQ(counters(c), "0\n0\n0");
+    ASSERT_EQ(c.begin(30), 0) << c.lastDetail();
+    EXPECT_EQ(update(c, "update tx_counter set n = 1 where id = 1"), 0) << c.lastDetail();
+    EXPECT_EQ(c.commit(), 0) << c.lastDetail();
+}
+
 TEST(PostgresStore, AClerkChangesNoSchemaNotEvenInsideABlock) {
     NEED_POSTGRES();
     const std::string url = pg->createDatabase("privileges");
