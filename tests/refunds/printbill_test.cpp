@@ -201,3 +201,12 @@ TEST_F(PrintBill, MonthlyFormOfABranch) {
     EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 1085 650 \" 010001\"")));
     EXPECT_FALSE(hasLine(t, QStringLiteral("补打")));
 }
+
+TEST_F(PrintBill, PrinterFailureIsRecordedAsNotPrintedWithoutAMessage) {
+    open();
+    queryOrder(QStringLiteral("01TB0002"));
+    printer.setFailOnBegin(true);
+    screen->BitBtnprintClick();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("是否打印定单号为:  01TB0002  的发票?")});
+    EXPECT_EQ(prints("01TB0002"), QStringList{QStringLiteral("0")});
+}

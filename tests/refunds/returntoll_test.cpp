@@ -218,3 +218,19 @@ TEST_F(ReturnToll, VariantCapsTheTypedAmountAndSavesIt) {
     EXPECT_EQ(shownTexts().value(1), QStringLiteral("本次退费成功!"));
     EXPECT_TRUE(lines("01TB0001").contains(QStringLiteral("2|1059|-40|-100")));
 }
+
+TEST_F(ReturnToll, MoveAllOnlyInTheVariantAndNeverWithARefundedLine) {
+    open();
+    EXPECT_FALSE(child<QPushButton>(screen.get(), "BitBtnallrightside")->isVisible());
+    open<Tfrmreturntolllhc>();
+    EXPECT_TRUE(child<QPushButton>(screen.get(), "BitBtnallrightside")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(screen.get(), "BitBtnPrt")->isVisible());
+    load(QStringLiteral("01TB0009"));
+    screen->BitBtnallrightsideClick();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("退款科目中包含已退费的科目")});
+    EXPECT_EQ(refund()->topLevelItemCount(), 0);
+    load(QStringLiteral("01TB0001"));
+    screen->BitBtnallrightsideClick();
+    EXPECT_EQ(refund()->topLevelItemCount(), 2);
+    EXPECT_EQ(child<QLineEdit>(screen.get(), "Edtsummoney")->text(), QStringLiteral("120"));
+}
