@@ -151,3 +151,16 @@ TEST_F(AddToll, VariantRefusesPrepaymentItemsOfProduct30) {
     EXPECT_EQ(paidLines("01TB0010").size(), 2);
     EXPECT_TRUE(printer.jobs().empty());
 }
+
+TEST_F(AddToll, StaffWhoMayAddToCompletedOrdersStillStopAtTheLineCheck) {
+    TGloble::login().StaffId = QStringLiteral("010003");  // staff attribute character 14 is "1"
+    open();
+    load(QStringLiteral("012612000012"));
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_TRUE(child<QPushButton>(screen.get(), "BitBtnOK")->isEnabled());
+    addItem(QStringLiteral("1003"), QStringLiteral("30"), QStringLiteral("01"));
+    dialogs.clear();
+    screen->BitBtnOKClick();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("预存费用科目选择错误")});
+    EXPECT_EQ(db("select count(*) from tbm_pay_record where ework_id = '012612000012'"), QStringList{QStringLiteral("1")});
+}
