@@ -182,7 +182,10 @@ std::string PgCluster::url(const std::string& db) const {
 }
 
 std::string PgCluster::createDatabase(const std::string& name) {
-    query(url("postgres"), "CREATE DATABASE " + name);
+    // Text sorts as the back end sorts it: Chinese in GB2312 (pinyin) order.
+    query(url("postgres"), "CREATE DATABASE " + name +
+                               " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8' LOCALE_PROVIDER icu"
+                               " ICU_LOCALE 'zh-u-co-gb2312'");
     return url(name);
 }
 

@@ -16,7 +16,7 @@ public:
     static PgCluster* shared();
     static const std::string& unavailable();
 
-    // A new empty database and its libpq connection string.
+    // A new empty database (text sorted in GB2312 order) and its libpq connection string.
     std::string createDatabase(const std::string& name);
     // Runs SQL on a database; throws with PostgreSQL's message on failure. Rows as text ("" for
     // NULL).

@@ -112,15 +112,6 @@ std::string run(atmi::Client& c, const std::string& sql, bool header = false) {
 }
 
 
-// Where PostgreSQL still answers differently from the SQLite dialect (and from Oracle).
-const std::set<std::string>& knownGaps() {
-    static const std::set<std::string> gaps = {
-        // text sorts by the database's C collation, not by GBK code
-        "select name from emp where name is not null order by name",
-    };
-    return gaps;
-}
-
 TEST(PostgresStore, DialectTableGivesTheSameValuesOnBothStores) {
     NEED_POSTGRES();
     Pair& p = pairFor("cases", {caseFixture()});
@@ -129,13 +120,11 @@ TEST(PostgresStore, DialectTableGivesTheSameValuesOnBothStores) {
     ASSERT_EQ(post.open(p.post->address()), 0) << post.lastDetail();
     for (const auto& c : dialect_cases::kExpressions) {
         const std::string sql = std::string("select ") + c.sql + " from dual";
-        if (knownGaps().count(sql)) continue;
         const std::string want = run(lite, sql);
         EXPECT_EQ(want, c.expected) << sql;
         EXPECT_EQ(run(post, sql), want) << sql;
     }
     for (const auto& c : dialect_cases::kQueries) {
-        if (knownGaps().count(c.sql)) continue;
         const std::string want = run(lite, c.sql);
         EXPECT_EQ(want, c.expected) << c.sql;
         EXPECT_EQ(run(post, c.sql), want) << c.sql;
