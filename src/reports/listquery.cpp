@@ -236,6 +236,7 @@ void ListQuery::BitBtnprintClick() {
         }
     }
     numeric.insert(fixed_.value(0));  // the running number
+    for (const QString& c : numericColumns()) numeric.insert(c);
     chooser_->setup(objectName(), ListView1->objectName(), fixed, optional, ListView1);
     if (chooser_->exec() != QDialog::Accepted) return;
     const QStringList chosen = chooser_->chosen();

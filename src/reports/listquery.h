@@ -66,6 +66,9 @@ protected:
     virtual int read(const QString& sql, CrossTable& table) = 0;
     // Show time; a member that does more calls this first.
     virtual void FormShow();
+    // Captions of the columns the print-data window writes as numbers besides the running
+    // number and the cross-table's item columns (a member's amount columns).
+    virtual QStringList numericColumns() const { return {}; }
 
     // ---- helpers for members
     QGridLayout* conditionsGrid() const { return grid_; }

@@ -61,6 +61,8 @@ protected:
     // incomplete (the member said why). By default the rows of query() at PUBAddr.
     virtual std::optional<QList<QStringList>> fetch();
     int read(const QString&, CrossTable&) override { return 0; }
+    // The summed columns are amounts or counts: the print-data window writes them as numbers.
+    QStringList numericColumns() const override { return totals_; }
     void FormShow() override;
 
     // ---- conditions (placed row by row in the conditions grid)

@@ -197,6 +197,8 @@ TEST_F(ListScreens, TheListGoesToTheColumnChooserAndThePrintDataWindow) {
     whenModal("reports::TfrmPrintData", [&](QWidget* w) {
         ui::driver::ScreenDriver d(w);
         d.click("BitBtnprint");
+        files.queueChoice(QDir::current().filePath("oncefees"), 2);
+        d.click("BitBtnsave");
         d.click("BitBtnclose");
     });
     s->BitBtnprintClick();
@@ -207,6 +209,12 @@ TEST_F(ListScreens, TheListGoesToTheColumnChooserAndThePrintDataWindow) {
     for (const char* shown : {"一次性费用详单查询", "发票号", "FP00012001", "合计", "300"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
     EXPECT_FALSE(printed.contains(QString::fromUtf8("刘先生")));
+    // Saved as a workbook, the amounts are numbers and the texts stay texts.
+    const QJsonObject cells = reporttest::readXls(QDir::current().filePath("oncefees.xls"));
+    EXPECT_EQ(cells.value("R4C2").toString(), "发票号");
+    EXPECT_EQ(cells.value("R4C4").toString(), "金额");
+    EXPECT_TRUE(cells.value("R5C4").isDouble()) << cells.value("R5C4").toVariant().toString().toStdString();
+    EXPECT_TRUE(cells.value("R5C2").isString());
 }
 
 TEST_F(ListScreens, ContestPeriodsAreTheServersAndTheRankingsCountTheContestMonth) {
