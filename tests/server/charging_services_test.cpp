@@ -378,7 +378,10 @@ TEST_F(ChargingServices, PhsRuleChangeKeepsTheAmountsOfOneRuleCurrent) {
                                 "amount, ' '), '') from (select * from tbm_phs_rule_fee where ework_id = '" +
                                 std::string(o) + "' and state = '1' order by acct_item_type_id)"),
                   c.current);
-        EXPECT_EQ(get(reply, fml::FIELD(1)), count("tbm_phs_rule_fee where state = '1'"));
+        // The reply counts the order's current rows; other orders' rows (the demo city has some) do
+        // not count.
+        EXPECT_EQ(get(reply, fml::FIELD(1)),
+                  count("tbm_phs_rule_fee where state = '1' and ework_id = '" + std::string(o) + "'"));
     }
     EXPECT_EQ(count("tbm_phs_rule_fee where change_mode = '3' and state = '0'"), "2") << "the withdrawn rows";
 }
