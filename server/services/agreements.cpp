@@ -16,16 +16,6 @@ namespace {
 
 const char* const kNow = "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
 
-std::string trimmed(std::string s) {
-    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && blank(s[b])) ++b;
-    return s.substr(b);
-}
-
-std::string field(const ServiceContext& c, int n, int occ = 0) { return trimmed(requestField(c.request, n, occ)); }
-
 // Characters, counting a UTF-8 sequence as one.
 std::size_t chars(const std::string& s) {
     std::size_t n = 0;

@@ -23,23 +23,6 @@ namespace {
 // Small helpers: field text, codes, amounts
 // ---------------------------------------------------------------------------------------
 
-std::string trimmed(std::string s) {
-    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && blank(s[b])) ++b;
-    return s.substr(b);
-}
-
-std::string field(const ServiceContext& c, int n, int occurrence = 0) {
-    return trimmed(requestField(c.request, n, occurrence));
-}
-
-bool isDigits(const std::string& s) {
-    return !s.empty() && s.size() <= 18 &&
-           std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
 // A code as the database keeps it: "07" and "7" are the same action type.
 std::string numberKey(const std::string& digits) {
     std::size_t b = 0;
@@ -89,26 +72,8 @@ std::optional<std::int64_t> parseAmount(const std::string& text) {
     return negative ? -v : v;
 }
 
-std::int64_t toFen(std::int64_t micros) {
-    const std::int64_t unit = kMicros / 100;
-    const std::int64_t a = micros < 0 ? -micros : micros;
-    const std::int64_t fen = (a + unit / 2) / unit;
-    return micros < 0 ? -fen : fen;
-}
-
-// Whole fen as the shortest decimal text: 200, 35.5, 0.05, -15.
-std::string fenText(std::int64_t micros) {
-    const std::int64_t fen = toFen(micros);
-    const std::int64_t a = fen < 0 ? -fen : fen;
-    std::string s = std::to_string(a / 100);
-    const int cents = static_cast<int>(a % 100);
-    if (cents != 0) {
-        s += '.';
-        s += char('0' + cents / 10);
-        if (cents % 10 != 0) s += char('0' + cents % 10);
-    }
-    return fen < 0 ? "-" + s : s;
-}
+// An amount in millionths of a yuan as it is sent: rounded half-up to the fen, shortest text.
+std::string microsFenText(std::int64_t micros) { return fenText(microsToFen(micros)); }
 
 // The order row the charging services work on.
 struct OrderRow {
@@ -323,7 +288,7 @@ ServiceOutcome orderFeeItems(ServiceContext& c) {
         }
         c.reply.addUnbounded(fml::FIELD(10), item);
         c.reply.addUnbounded(fml::FIELD(11), name.text(0));
-        c.reply.addUnbounded(fml::FIELD(12), fenText(fee.amount));
+        c.reply.addUnbounded(fml::FIELD(12), microsFenText(fee.amount));
         c.reply.addUnbounded(fml::FIELD(13), fee.printFlag == "0" ? "0" : "1");
         c.reply.addUnbounded(fml::FIELD(14), fee.way.empty() ? "01" : fee.way);
     }
@@ -581,9 +546,9 @@ ServiceOutcome changePhsPrepaidRule(ServiceContext& c) {
             return ServiceOutcome::failure("规则" + l.rule + "没有科目" + l.item + "的预存金额配置！");
         }
         const auto expected = parseAmount(standard.text(0));
-        if (!expected || toFen(*expected) != toFen(l.amount))
+        if (!expected || microsToFen(*expected) != microsToFen(l.amount))
             return ServiceOutcome::failure("规则" + l.rule + "科目" + l.item + "的金额应为" +
-                                           (expected ? fenText(*expected) : standard.text(0)) + "，不能为" +
+                                           (expected ? microsFenText(*expected) : standard.text(0)) + "，不能为" +
                                            l.amountText + "！");
     }
 
@@ -598,7 +563,7 @@ ServiceOutcome changePhsPrepaidRule(ServiceContext& c) {
                              .c_str());
         for (const auto& l : lines) {
             insert.reset();
-            insert.bind(1, l.order).bind(2, l.rule).bind(3, l.item).bind(4, fenText(l.amount));
+            insert.bind(1, l.order).bind(2, l.rule).bind(3, l.item).bind(4, microsFenText(l.amount));
             if (!insert.run()) return ServiceOutcome::failure(insert.error());
         }
     } else {
@@ -792,8 +757,8 @@ ServiceOutcome saveInstallmentThresholds(ServiceContext& c) {
     for (const auto& r : rows) {
         insert.reset();
         insert.bind(1, orderId).bind(2, r.userId).bind(3, r.acctId).bind(4, r.item).bind(5, r.thresholdType);
-        insert.bind(6, fenText(r.threshold)).bind(7, r.feeType).bind(8, fenText(r.feeTotal));
-        insert.bind(9, r.partValue ? fenText(*r.partValue) : std::string()).bind(10, r.unit);
+        insert.bind(6, microsFenText(r.threshold)).bind(7, r.feeType).bind(8, microsFenText(r.feeTotal));
+        insert.bind(9, r.partValue ? microsFenText(*r.partValue) : std::string()).bind(10, r.unit);
         insert.bind(11, r.count.empty() ? std::string() : numberKey(r.count)).bind(12, r.startStamp);
         insert.bind(13, r.staff).bind(14, r.note).bind(15, r.operateId).bind(16, r.bureau);
         if (!insert.run()) return ServiceOutcome::failure(insert.error());
@@ -879,7 +844,7 @@ bool totalMatches(const std::string& text, const std::vector<ChargeLine>& lines,
         all += l.*amount;
         if (l.way != "05") notFree += l.*amount;
     }
-    return toFen(*total) == toFen(notFree) || toFen(*total) == toFen(all);
+    return microsToFen(*total) == microsToFen(notFree) || microsToFen(*total) == microsToFen(all);
 }
 
 struct OrderExtra {
@@ -1008,7 +973,7 @@ ServiceOutcome commitCharge(ServiceContext& c) {
                                   "values (?, ?, ?, '+', ?, ?, ?, ?, ?, ?, ") +
                       kNow + ", ?, ?, ?)")
                          .c_str());
-    record.bind(1, orderNo).bind(2, recordNo).bind(3, extra.askId).bind(4, fenText(fact)).bind(5, fenText(due));
+    record.bind(1, orderNo).bind(2, recordNo).bind(3, extra.askId).bind(4, microsFenText(fact)).bind(5, microsFenText(due));
     record.bind(6, field(c, 10)).bind(7, field(c, 19)).bind(8, staff).bind(9, site).bind(10, rule).bind(11, status);
     record.bind(12, status == "1" || status == "2" ? "营业收费" : "保存费用");
     if (!record.run()) return ServiceOutcome::failure(record.error());
@@ -1027,7 +992,7 @@ ServiceOutcome commitCharge(ServiceContext& c) {
     for (const auto& l : lines) {
         line.reset();
         line.bind(1, orderNo).bind(2, extra.askId).bind(3, extra.userId).bind(4, extra.selNum).bind(5, order.city);
-        line.bind(6, recordNo).bind(7, l.code).bind(8, fenText(l.due)).bind(9, fenText(l.favour)).bind(10, fenText(l.fact));
+        line.bind(6, recordNo).bind(7, l.code).bind(8, microsFenText(l.due)).bind(9, microsFenText(l.favour)).bind(10, microsFenText(l.fact));
         line.bind(11, l.way).bind(12, l.paid).bind(13, staff).bind(14, site).bind(15, l.note);
         if (!line.run()) return ServiceOutcome::failure(line.error());
     }
@@ -1084,8 +1049,8 @@ ServiceOutcome changeChargeWays(ServiceContext& c) {
                               kNow + ")")
                                  .c_str());
             insert.bind(1, orderNo).bind(2, extra.askId).bind(3, extra.userId).bind(4, extra.selNum).bind(5, order.city);
-            insert.bind(6, record).bind(7, l.code).bind(8, fenText(l.due)).bind(9, fenText(l.favour));
-            insert.bind(10, fenText(l.fact)).bind(11, l.way).bind(12, l.paid);
+            insert.bind(6, record).bind(7, l.code).bind(8, microsFenText(l.due)).bind(9, microsFenText(l.favour));
+            insert.bind(10, microsFenText(l.fact)).bind(11, l.way).bind(12, l.paid);
             if (!insert.run()) return ServiceOutcome::failure(insert.error());
             ++added;
             continue;
@@ -1095,7 +1060,7 @@ ServiceOutcome changeChargeWays(ServiceContext& c) {
                                       "initial_type_id = ?, pay_date = case when state <> ?5 then ") +
                           kNow + " else pay_date end, state = ?5 where pay_info_id = ?6")
                              .c_str());
-        update.bind(1, fenText(l.due)).bind(2, fenText(l.favour)).bind(3, fenText(l.fact)).bind(4, l.way).bind(5, l.paid).bind(6, id);
+        update.bind(1, microsFenText(l.due)).bind(2, microsFenText(l.favour)).bind(3, microsFenText(l.fact)).bind(4, l.way).bind(5, l.paid).bind(6, id);
         if (!update.run()) return ServiceOutcome::failure(update.error());
         ++changed;
     }
@@ -1195,7 +1160,7 @@ ServiceOutcome orderPayRecords(ServiceContext& c) {
             std::string v = s.text(i);
             if (i == 3) {
                 const auto amount = parseAmount(v);
-                if (amount) v = fenText(*amount);
+                if (amount) v = microsFenText(*amount);
             }
             c.reply.addUnbounded(fml::FIELD(i + 2), v);
         }
@@ -1217,7 +1182,7 @@ ServiceOutcome orderPaidItems(ServiceContext& c) {
             std::string v = s.text(i);
             if (i == 2) {
                 const auto amount = parseAmount(v);
-                if (amount) v = fenText(*amount);
+                if (amount) v = microsFenText(*amount);
             }
             c.reply.addUnbounded(fml::FIELD(i + 2), v);
         }
@@ -1283,7 +1248,7 @@ ServiceOutcome writeRecord(ServiceContext& c, const OrderRow& order, const std::
                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
                       kNow + ", ?, ?, ?)")
                          .c_str());
-    record.bind(1, orderNo).bind(2, recordNo).bind(3, extra.askId).bind(4, flag).bind(5, fenText(fact)).bind(6, fenText(due));
+    record.bind(1, orderNo).bind(2, recordNo).bind(3, extra.askId).bind(4, flag).bind(5, microsFenText(fact)).bind(6, microsFenText(due));
     record.bind(7, field(c, 10)).bind(8, field(c, 19)).bind(9, staff).bind(10, site).bind(11, field(c, 14));
     record.bind(12, order.payStatus).bind(13, note);
     if (!record.run()) return ServiceOutcome::failure(record.error());
@@ -1297,7 +1262,7 @@ ServiceOutcome writeRecord(ServiceContext& c, const OrderRow& order, const std::
     for (const auto& l : lines) {
         line.reset();
         line.bind(1, orderNo).bind(2, extra.askId).bind(3, extra.userId).bind(4, extra.selNum).bind(5, order.city);
-        line.bind(6, recordNo).bind(7, l.code).bind(8, fenText(l.due)).bind(9, fenText(l.favour)).bind(10, fenText(l.fact));
+        line.bind(6, recordNo).bind(7, l.code).bind(8, microsFenText(l.due)).bind(9, microsFenText(l.favour)).bind(10, microsFenText(l.fact));
         line.bind(11, l.way).bind(12, l.paid).bind(13, staff).bind(14, site).bind(15, note);
         if (!line.run()) return ServiceOutcome::failure(line.error());
     }
@@ -1343,7 +1308,7 @@ ServiceOutcome refundCharge(ServiceContext& c, const OrderRow& order, const std:
         std::int64_t& still = left[l.code];
         if (still <= 0) return ServiceOutcome::failure("科目" + l.code + "已经全额退费，不能重复退费！");
         if (-*out > still)
-            return ServiceOutcome::failure("科目" + l.code + "的实退金额" + fenText(-*out) + "超过尚可退的" + fenText(still) + "元！");
+            return ServiceOutcome::failure("科目" + l.code + "的实退金额" + microsFenText(-*out) + "超过尚可退的" + microsFenText(still) + "元！");
         still += *out;
         l.fact = *out;
         l.due = -*due;
@@ -1353,7 +1318,7 @@ ServiceOutcome refundCharge(ServiceContext& c, const OrderRow& order, const std:
     std::int64_t sum = 0;
     for (const auto& l : lines) sum += l.fact;
     const auto total = parseAmount(field(c, 7));
-    if (!total || toFen(*total) != toFen(sum)) return ServiceOutcome::failure("实退总额[" + field(c, 7) + "]与退费科目的实退金额之和不符！");
+    if (!total || microsToFen(*total) != microsToFen(sum)) return ServiceOutcome::failure("实退总额[" + field(c, 7) + "]与退费科目的实退金额之和不符！");
     return writeRecord(c, order, orderNo, "-", lines, "退费");
 }
 
@@ -1368,13 +1333,13 @@ ServiceOutcome supplementCharge(ServiceContext& c, const OrderRow& order, const 
     std::int64_t fact = 0, due = 0;
     for (const auto& l : lines) {
         if (l.fact < 0 || l.due < 0 || l.favour < 0) return ServiceOutcome::failure("科目" + l.code + "的补交金额不能为负数！");
-        if (toFen(l.fact + l.favour) != toFen(l.due)) return ServiceOutcome::failure("科目" + l.code + "的实收金额与优惠金额之和不等于应收金额！");
+        if (microsToFen(l.fact + l.favour) != microsToFen(l.due)) return ServiceOutcome::failure("科目" + l.code + "的实收金额与优惠金额之和不等于应收金额！");
         fact += l.fact;
         due += l.due;
     }
     const auto dueTotal = parseAmount(field(c, 6)), factTotal = parseAmount(field(c, 7));
-    if (!dueTotal || toFen(*dueTotal) != toFen(due)) return ServiceOutcome::failure("应收总额[" + field(c, 6) + "]与补交科目的应收金额之和不符！");
-    if (!factTotal || toFen(*factTotal) != toFen(fact))
+    if (!dueTotal || microsToFen(*dueTotal) != microsToFen(due)) return ServiceOutcome::failure("应收总额[" + field(c, 6) + "]与补交科目的应收金额之和不符！");
+    if (!factTotal || microsToFen(*factTotal) != microsToFen(fact))
         return ServiceOutcome::failure("实收总额[" + field(c, 7) + "]与补交科目的实收金额之和不符！");
     return writeRecord(c, order, orderNo, "+", lines, "补交费用");
 }

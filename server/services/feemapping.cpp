@@ -12,20 +12,6 @@ namespace server {
 
 namespace {
 
-std::string trimmed(std::string s) {
-    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && blank(s[b])) ++b;
-    return s.substr(b);
-}
-
-std::string field(const ServiceContext& c, int n) { return trimmed(requestField(c.request, n)); }
-
-bool isDigits(const std::string& s) {
-    return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
 bool exists(sqlite3* db, const char* sql, const std::string& v, std::string& error) {
     Statement s(db, sql);
     s.bind(1, v);
@@ -40,14 +26,14 @@ struct Mapping {
 
 // The refusal of a mapping's values, or empty.
 std::string valuesRefusal(sqlite3* db, const Mapping& m, std::string& error) {
-    if (m.product != "0" && !(isDigits(m.product) &&
+    if (m.product != "0" && !(isDigits(m.product, 9) &&
                               exists(db, "select count(*) from tpm_product where product_id = ?", m.product, error)))
         return error.empty() ? "产品" + m.product + "不存在！" : error;
-    if (!isDigits(m.action) || !exists(db, "select count(*) from tpm_action_type where action_type_id = ?", m.action, error))
+    if (!isDigits(m.action, 9) || !exists(db, "select count(*) from tpm_action_type where action_type_id = ?", m.action, error))
         return error.empty() ? "动作" + m.action + "不存在！" : error;
     if (m.userType.empty()) return "用户类型不能为空！";
     if (m.line.empty()) return "现费报表科目序号不能为空！";
-    if (!isDigits(m.item) ||
+    if (!isDigits(m.item, 9) ||
         !exists(db, "select count(*) from tpm_acct_item_type where acct_item_type_id = ?", m.item, error))
         return error.empty() ? "97收费科目" + m.item + "不存在！" : error;
     if (m.agio != "0" && m.agio != "1") return "是否折扣只能为0或1！";
@@ -77,7 +63,7 @@ ServiceOutcome keepMapping(ServiceContext& c) {
               field(c, 6), field(c, 7), field(c, 8), field(c, 9), field(c, 10)};
     if (m.city.empty()) return ServiceOutcome::failure("地市不能为空！");
     if (m.op != "0" && m.op != "1" && m.op != "2") return ServiceOutcome::failure("操作类型只能为0(新增)、1(修改)或2(删除)！");
-    if (!isDigits(m.sn)) return ServiceOutcome::failure("序号" + m.sn + "不正确！");
+    if (!isDigits(m.sn, 9)) return ServiceOutcome::failure("序号" + m.sn + "不正确！");
     std::string error;
     Statement own(c.db, "select city_id from jk_ykhl_97_kmgl where sn = ?");
     own.bind(1, m.sn);

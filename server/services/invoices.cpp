@@ -9,14 +9,6 @@ namespace server {
 namespace {
 
 // The value without the blanks (and control characters) around it.
-std::string trimmed(std::string s) {
-    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && blank(s[b])) ++b;
-    return s.substr(b);
-}
-
 // MBM_04_0035: records one print of an order's invoice (bill type "1") or purchase
 // agreement (bill type "2"). FIELD1 order number, FIELD2 bill type, FIELD3 site,
 // FIELD4 staff, FIELD5 "1" printed / "0" the print failed, FIELD6-7 unused.

@@ -20,25 +20,10 @@ namespace {
 
 const char* const kNow = "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
 
-std::string trimmed(std::string s) {
-    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && blank(s[b])) ++b;
-    return s.substr(b);
-}
-
-std::string field(const ServiceContext& c, int n) { return trimmed(requestField(c.request, n)); }
-
-bool isDigits(const std::string& s) {
-    return !s.empty() && s.size() <= 20 &&
-           std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
 // A number as the screens send it: digits only; empty when so, else the refusal.
 std::string numberRefusal(const std::string& num) {
     if (num.empty()) return "号码不能为空！";
-    if (!isDigits(num)) return "号码" + num + "不是有效的号码！";
+    if (!isDigits(num, 20)) return "号码" + num + "不是有效的号码！";
     return {};
 }
 

@@ -12,18 +12,6 @@ namespace server {
 
 namespace {
 
-std::string trimmed(std::string s) {
-    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && blank(s[b])) ++b;
-    return s.substr(b);
-}
-
-std::string field(const ServiceContext& c, int n, int occurrence = 0) {
-    return trimmed(requestField(c.request, n, occurrence));
-}
-
 const char* kNow = "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
 
 // A decimal amount as the operator may type it: digits with at most one point, an optional

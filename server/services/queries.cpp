@@ -23,16 +23,6 @@ namespace server {
 
 namespace {
 
-std::string trimmed(std::string s) {
-    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && blank(s[b])) ++b;
-    return s.substr(b);
-}
-
-std::string field(const ServiceContext& c, int n) { return trimmed(requestField(c.request, n)); }
-
 bool isDate(const std::string& s) {
     if (s.size() != 10) return false;
     for (std::size_t i = 0; i < s.size(); ++i)
@@ -71,18 +61,6 @@ std::int64_t fenOf(const std::string& text) {
     while (fd < 3) frac *= 10, ++fd;
     const std::int64_t v = whole * 100 + (frac + 5) / 10;
     return neg ? -v : v;
-}
-
-std::string fenText(std::int64_t fen) {
-    const std::int64_t a = fen < 0 ? -fen : fen;
-    std::string s = std::to_string(a / 100);
-    const int cents = int(a % 100);
-    if (cents) {
-        s += '.';
-        s += char('0' + cents / 10);
-        if (cents % 10) s += char('0' + cents % 10);
-    }
-    return fen < 0 ? "-" + s : s;
 }
 
 // n / d as a percentage with two decimals ("" without a plan).

@@ -24,21 +24,6 @@ namespace {
 
 const char* const kNow = "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
 
-std::string trimmed(std::string s) {
-    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && blank(s[b])) ++b;
-    return s.substr(b);
-}
-
-std::string field(const ServiceContext& c, int n) { return trimmed(requestField(c.request, n)); }
-
-bool isDigits(const std::string& s) {
-    return !s.empty() && s.size() <= 18 &&
-           std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
 // An amount in whole fen, rounded half-up: "35.5" -> 3550, "200" -> 20000, "-15" -> -1500.
 // Nothing for a text that is not a plain decimal number.
 std::optional<std::int64_t> fenOf(const std::string& text) {
@@ -72,19 +57,6 @@ std::optional<std::int64_t> fenOf(const std::string& text) {
     if (fracDigits == 1) frac *= 10;
     const std::int64_t fen = whole * 100 + frac + (roundUp ? 1 : 0);
     return negative ? -fen : fen;
-}
-
-// Whole fen as the shortest decimal text: 200, 35.5, 0.05.
-std::string fenText(std::int64_t fen) {
-    const std::int64_t a = fen < 0 ? -fen : fen;
-    std::string s = std::to_string(a / 100);
-    const int cents = static_cast<int>(a % 100);
-    if (cents != 0) {
-        s += '.';
-        s += char('0' + cents / 10);
-        if (cents % 10 != 0) s += char('0' + cents % 10);
-    }
-    return fen < 0 ? "-" + s : s;
 }
 
 // An active staff member; empty when so, else the refusal.

@@ -20,22 +20,6 @@ namespace server {
 
 namespace {
 
-std::string trimmed(std::string s) {
-    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && blank(s[b])) ++b;
-    return s.substr(b);
-}
-
-std::string field(const ServiceContext& c, int n, int occurrence = 0) {
-    return trimmed(requestField(c.request, n, occurrence));
-}
-
-bool isDigits(const std::string& s) {
-    return !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
 // Amounts in whole millionths of a yuan: sums are exact, sent rounded half-up to the fen.
 constexpr std::int64_t kMicros = 1'000'000;
 
@@ -69,19 +53,8 @@ std::optional<std::int64_t> parseAmount(const std::string& text) {
     return negative ? -v : v;
 }
 
-std::string fenText(std::int64_t micros) {
-    const std::int64_t unit = kMicros / 100;
-    const std::int64_t a = micros < 0 ? -micros : micros;
-    const std::int64_t fen = (a + unit / 2) / unit;
-    std::string s = std::to_string(fen / 100);
-    const int cents = static_cast<int>(fen % 100);
-    if (cents != 0) {
-        s += '.';
-        s += char('0' + cents / 10);
-        if (cents % 10 != 0) s += char('0' + cents % 10);
-    }
-    return micros < 0 && fen != 0 ? "-" + s : s;
-}
+// An amount in millionths of a yuan as it is sent: rounded half-up to the fen, shortest text.
+std::string microsFenText(std::int64_t micros) { return fenText(microsToFen(micros)); }
 
 // "yyyy-mm-dd hh:mm:ss" (the screens' window), as the tables keep their times.
 bool isDateTime(const std::string& s) {
@@ -256,9 +229,9 @@ void replyRows(ServiceContext& c, const Layout& l, const std::vector<FeeRow>& ro
     auto add = [&](const Sums& s) {
         int n = 6;
         c.reply.addUnbounded(fml::FIELD(n++), s.label);
-        for (std::int64_t v : s.columns) c.reply.addUnbounded(fml::FIELD(n++), fenText(v));
-        for (std::int64_t v : s.ways) c.reply.addUnbounded(fml::FIELD(n++), fenText(v));
-        c.reply.addUnbounded(fml::FIELD(n++), fenText(s.total));
+        for (std::int64_t v : s.columns) c.reply.addUnbounded(fml::FIELD(n++), microsFenText(v));
+        for (std::int64_t v : s.ways) c.reply.addUnbounded(fml::FIELD(n++), microsFenText(v));
+        c.reply.addUnbounded(fml::FIELD(n++), microsFenText(s.total));
     };
     for (const std::string& k : order) add(byKey[k]);
     if (totalRow && !order.empty()) add(all);
@@ -407,8 +380,8 @@ ServiceOutcome billingTransfer(ServiceContext& c) {
     for (const TransferRow& r : rows) {
         ins.reset();
         ins.bind(1, r.period).bind(2, r.mode).bind(3, r.psite).bind(4, r.psiteName).bind(5, r.site).bind(6, r.siteName);
-        ins.bind(7, r.product).bind(8, r.productName).bind(9, r.item).bind(10, r.itemName).bind(11, fenText(r.due));
-        ins.bind(12, fenText(r.received));
+        ins.bind(7, r.product).bind(8, r.productName).bind(9, r.item).bind(10, r.itemName).bind(11, microsFenText(r.due));
+        ins.bind(12, microsFenText(r.received));
         if (!ins.run()) return ServiceOutcome::failure(ins.error());
     }
     c.reply.addUnbounded(fml::FIELD(1), std::to_string(rows.size()));

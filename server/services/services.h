@@ -5,9 +5,52 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace server {
+
+// A field's text without the blanks and control characters around it.
+inline std::string trimmed(std::string s) {
+    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
+    while (!s.empty() && blank(s.back())) s.pop_back();
+    std::size_t b = 0;
+    while (b < s.size() && blank(s[b])) ++b;
+    return s.substr(b);
+}
+
+// FIELDn of the request (occurrence 0 unless given), trimmed.
+inline std::string field(const ServiceContext& c, int n, int occurrence = 0) {
+    return trimmed(requestField(c.request, n, occurrence));
+}
+
+// One to maxLength decimal digits and nothing else.
+inline bool isDigits(const std::string& s, std::size_t maxLength = 18) {
+    return !s.empty() && s.size() <= maxLength &&
+           std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// Millionths of a yuan (the services' exact amounts) rounded half-up to whole fen.
+inline std::int64_t microsToFen(std::int64_t micros) {
+    constexpr std::int64_t unit = 1'000'000 / 100;
+    const std::int64_t a = micros < 0 ? -micros : micros;
+    const std::int64_t fen = (a + unit / 2) / unit;
+    return micros < 0 ? -fen : fen;
+}
+
+// Whole fen as the shortest decimal text: 200, 35.5, 0.05, -15.
+inline std::string fenText(std::int64_t fen) {
+    const std::int64_t a = fen < 0 ? -fen : fen;
+    std::string s = std::to_string(a / 100);
+    const int cents = static_cast<int>(a % 100);
+    if (cents != 0) {
+        s += '.';
+        s += char('0' + cents / 10);
+        if (cents % 10 != 0) s += char('0' + cents % 10);
+    }
+    return fen < 0 ? "-" + s : s;
+}
 
 // A prepared statement with text parameters, finalized on destruction.
 class Statement {

@@ -15,16 +15,6 @@ namespace {
 
 const char* const kNow = "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
 
-std::string trimmed(std::string s) {
-    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= ' '; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && blank(s[b])) ++b;
-    return s.substr(b);
-}
-
-std::string field(const ServiceContext& c, int n) { return trimmed(requestField(c.request, n)); }
-
 // A wage number: 1 to 20 characters without blanks inside.
 std::string wageRefusal(const std::string& id, const std::string& what) {
     if (id.empty()) return what + "不能为空！";
