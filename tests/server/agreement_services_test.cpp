@@ -1,9 +1,7 @@
 // The agreement services (server/services/agreements.cpp) over the client transport,
 // against the schema and tests/screens/screens.sql. Each service has a table of
 // {fields -> RETMSG / reply fields / rows written}.
-#include "atmi/atmi.h"
-#include "fml/fields.h"
-#include "test_server.h"
+#include "service_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -11,53 +9,16 @@
 #include <utility>
 #include <vector>
 
-using testsupport::TestServer;
+using testsupport::Fields;
+using testsupport::replyText;
 
 namespace {
 
-using Fields = std::vector<std::pair<int, std::string>>;
+using Case = testsupport::ServiceCase;
 
-std::string get(const fml::Buffer& b, fml::FLDID32 id, int occ = 0) {
-    auto v = b.get(id, occ);
-    return v ? std::string(*v) : std::string();
-}
-
-TestServer::Options city() {
-    TestServer::Options o;
-    o.fixtures = {testsupport::sourcePath("tests/screens/screens.sql")};
-    return o;
-}
-
-struct Case {
-    const char* what;
-    const char* service;
-    Fields fields;
-    const char* refused;  // RETMSG of a refusal, "" for success
-    const char* check;    // select whose rows (joined by "|", rows by " ") must follow
-    const char* rows;
-};
-
-class AgreementServices : public ::testing::Test {
+class AgreementServices : public testsupport::ServiceTest {
 protected:
-    void SetUp() override { ASSERT_EQ(client.open(server.address()), 0) << client.lastDetail(); }
-
-    int call(const std::string& service, const Fields& fields, fml::Buffer& reply) {
-        fml::Buffer request(1 << 16);
-        for (const auto& [n, v] : fields) request.add(fml::FIELD(n), v);
-        return client.call(service, request, reply, 0);
-    }
-
-    std::string rows(const std::string& sql) {
-        std::string out;
-        for (const auto& r : server.query(sql)) {
-            if (!out.empty()) out += ' ';
-            for (std::size_t i = 0; i < r.size(); ++i) out += (i ? "|" : "") + r[i];
-        }
-        return out;
-    }
-
-    TestServer server{city()};
-    atmi::Client client;
+    AgreementServices() : ServiceTest(testsupport::withFixtures({"tests/screens/screens.sql"})) {}
 };
 
 Fields customer(const char* op, const char* id, const char* name, const char* protocol, const char* type,
@@ -137,9 +98,9 @@ TEST_F(AgreementServices, CustomersItemsAndMembers) {
         const int rc = call(c.service, c.fields, reply);
         if (*c.refused) {
             EXPECT_NE(rc, 0);
-            EXPECT_EQ(get(reply, fml::RETMSG), c.refused);
+            EXPECT_EQ(replyText(reply, fml::RETMSG), c.refused);
         } else {
-            EXPECT_EQ(rc, 0) << get(reply, fml::RETMSG);
+            EXPECT_EQ(rc, 0) << replyText(reply, fml::RETMSG);
         }
         if (*c.check) {
             EXPECT_EQ(rows(c.check), c.rows);

@@ -1,9 +1,7 @@
 // The charging counter's services (server/services/charging.cpp) over the client transport,
 // against the schema, the demo city and a few extra rows (tests/fixtures/charging_services.sql).
 // Each service has a table of {fields -> RETMSG / reply fields / rows written}.
-#include "atmi/atmi.h"
-#include "fml/fields.h"
-#include "test_server.h"
+#include "service_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -11,47 +9,23 @@
 #include <utility>
 #include <vector>
 
-using testsupport::TestServer;
+using testsupport::Fields;
+using testsupport::replyText;
 
 namespace {
 
-using Fields = std::vector<std::pair<int, std::string>>;  // FIELDn, value; repeated n = occurrences
-
-std::string get(const fml::Buffer& b, fml::FLDID32 id, int occ = 0) {
-    auto v = b.get(id, occ);
-    return v ? std::string(*v) : std::string();
-}
-
-TestServer::Options demoCity() {
-    TestServer::Options o;
-    o.fixtures = {testsupport::sourcePath("db/demo.sql"),
-                  testsupport::sourcePath("tests/fixtures/charging_services.sql")};
-    return o;
-}
-
-class ChargingServices : public ::testing::Test {
+class ChargingServices : public testsupport::ServiceTest {
 protected:
-    void SetUp() override { ASSERT_EQ(client.open(server.address()), 0) << client.lastDetail(); }
+    ChargingServices() : ServiceTest(testsupport::withFixtures({"db/demo.sql", "tests/fixtures/charging_services.sql"})) {}
 
     // Calls the service with the fields; inside a transaction of its own when inTransaction
     // (committed on success, aborted otherwise), as the screens call the writing services.
     int call(const std::string& service, const Fields& fields, fml::Buffer& reply, bool inTransaction = false) {
-        fml::Buffer request(1 << 16);
-        for (const auto& [n, v] : fields) request.add(fml::FIELD(n), v);
-        if (inTransaction && client.begin(30) != 0) return -100;
-        const int rc = client.call(service, request, reply, 0);
-        if (inTransaction) {
-            if (rc == 0)
-                return client.commit() == 0 ? 0 : -101;
-            client.abort();
-        }
-        return rc;
+        return testsupport::callService(client, service, fields, reply, inTransaction);
     }
 
     std::string count(const std::string& sql) { return server.scalar("select count(*) from " + sql); }
 
-    TestServer server{demoCity()};
-    atmi::Client client;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -76,8 +50,8 @@ std::string feeRows(const fml::Buffer& reply) {
     const int n = reply.occurrences(fml::FIELD(10));
     for (int i = 0; i < n; ++i) {
         if (!out.empty()) out += ' ';
-        out += get(reply, fml::FIELD(10), i) + ":" + get(reply, fml::FIELD(12), i) + ":" +
-               get(reply, fml::FIELD(13), i) + ":" + get(reply, fml::FIELD(14), i);
+        out += replyText(reply, fml::FIELD(10), i) + ":" + replyText(reply, fml::FIELD(12), i) + ":" +
+               replyText(reply, fml::FIELD(13), i) + ":" + replyText(reply, fml::FIELD(14), i);
     }
     return out;
 }
@@ -136,11 +110,11 @@ TEST_F(ChargingServices, FeeItemsComeFromThePriceListsOfTheOrdersCity) {
         const int rc = call("MBM_04_0028", c.fields, reply);
         if (*c.refused) {
             EXPECT_EQ(rc, atmi::TPESVCFAIL);
-            EXPECT_EQ(get(reply, fml::RETMSG), c.refused);
+            EXPECT_EQ(replyText(reply, fml::RETMSG), c.refused);
             EXPECT_EQ(reply.occurrences(fml::FIELD(10)), 0);
             continue;
         }
-        ASSERT_EQ(rc, 0) << get(reply, fml::RETMSG);
+        ASSERT_EQ(rc, 0) << replyText(reply, fml::RETMSG);
         EXPECT_EQ(feeRows(reply), c.rows);
     }
 }
@@ -149,9 +123,9 @@ TEST_F(ChargingServices, FeeItemsCarryTheItemNamesAndAreReadAsRowsOfFiveFields) 
     fml::Buffer reply(512);
     ASSERT_EQ(call("MBM_04_0028", fee("1", "1", "", "", "", "1", "1", "012612000001"), reply), 0);
     ASSERT_EQ(reply.occurrences(fml::FIELD(11)), 3);
-    EXPECT_EQ(get(reply, fml::FIELD(11), 0), "初装费");
-    EXPECT_EQ(get(reply, fml::FIELD(11), 1), "手续费");
-    EXPECT_EQ(get(reply, fml::FIELD(11), 2), "调测费");
+    EXPECT_EQ(replyText(reply, fml::FIELD(11), 0), "初装费");
+    EXPECT_EQ(replyText(reply, fml::FIELD(11), 1), "手续费");
+    EXPECT_EQ(replyText(reply, fml::FIELD(11), 2), "调测费");
     for (int n = 10; n <= 14; ++n) EXPECT_EQ(reply.occurrences(fml::FIELD(n)), 3) << "FIELD" << n;
 }
 
@@ -178,7 +152,7 @@ TEST_F(ChargingServices, EveryDemoOrderTheScreenPricesHasFeeItems) {
                         {8, pack.empty() ? "0" : "1"}, {9, o[0]}},
                        reply),
                   0)
-            << get(reply, fml::RETMSG);
+            << replyText(reply, fml::RETMSG);
         if (o[0] == "012612000025")
             EXPECT_EQ(reply.occurrences(fml::FIELD(10)), 0);
         else
@@ -240,15 +214,15 @@ TEST_F(ChargingServices, DiscountChoiceReplacesTheEarlierCounterChoiceOnly) {
         const int rc = call("MBM_04_0032", c.fields, reply, true);
         if (*c.refused) {
             EXPECT_EQ(rc, atmi::TPESVCFAIL);
-            EXPECT_EQ(get(reply, fml::RETMSG), c.refused);
+            EXPECT_EQ(replyText(reply, fml::RETMSG), c.refused);
             EXPECT_EQ(server.scalar("select group_concat(seq || pay_idea_id || action_flag || state) "
                                     "from tbm_user_favour"),
                       before)
                 << "nothing written";
             continue;
         }
-        ASSERT_EQ(rc, 0) << get(reply, fml::RETMSG);
-        EXPECT_EQ(get(reply, fml::FIELD(1)) + "/" + get(reply, fml::FIELD(2)), c.reply);
+        ASSERT_EQ(rc, 0) << replyText(reply, fml::RETMSG);
+        EXPECT_EQ(replyText(reply, fml::FIELD(1)) + "/" + replyText(reply, fml::FIELD(2)), c.reply);
         const std::string order = c.fields[0].second;
         EXPECT_EQ(server.scalar("select coalesce(group_concat(pay_idea_id || case pick_flag when '1' then '*' else '' "
                                 "end, ' '), '') from (select * from tbm_user_favour where ework_id = '" +
@@ -265,30 +239,30 @@ TEST_F(ChargingServices, DiscountChoiceReplacesTheEarlierCounterChoiceOnly) {
 
 TEST_F(ChargingServices, ReevaluationGivesUpExpiredRulesAndTheHistoryTakesThem) {
     fml::Buffer reply(512);
-    ASSERT_EQ(call("MBM_04_0015", {{1, "019900000003"}}, reply, true), 0) << get(reply, fml::RETMSG);
-    EXPECT_EQ(get(reply, fml::FIELD(1)), "2") << "901 and 77 (a rule the branch does not know) stay";
-    EXPECT_EQ(get(reply, fml::FIELD(2)), "1") << "903 expired";
+    ASSERT_EQ(call("MBM_04_0015", {{1, "019900000003"}}, reply, true), 0) << replyText(reply, fml::RETMSG);
+    EXPECT_EQ(replyText(reply, fml::FIELD(1)), "2") << "901 and 77 (a rule the branch does not know) stay";
+    EXPECT_EQ(replyText(reply, fml::FIELD(2)), "1") << "903 expired";
     EXPECT_EQ(count("tbm_user_favour where ework_id = '019900000003' and pay_idea_id = 501 and state = '1'"), "1")
         << "payment plans are not discount rules";
     fml::Buffer again(512);
     ASSERT_EQ(call("MBM_04_0015", {{1, "019900000003"}}, again, true), 0);
-    EXPECT_EQ(get(again, fml::FIELD(1)) + "/" + get(again, fml::FIELD(2)), "2/0");
+    EXPECT_EQ(replyText(again, fml::FIELD(1)) + "/" + replyText(again, fml::FIELD(2)), "2/0");
 
     // A charged order keeps what it was charged with.
     ASSERT_EQ(call("MBM_04_0015", {{1, "012612000003"}}, again, true), 0);
-    EXPECT_EQ(get(again, fml::FIELD(1)) + "/" + get(again, fml::FIELD(2)), "2/0");
+    EXPECT_EQ(replyText(again, fml::FIELD(1)) + "/" + replyText(again, fml::FIELD(2)), "2/0");
 
     // MBM_01_0145 moves the given-up row to the history, once.
     fml::Buffer moved(512);
-    ASSERT_EQ(call("MBM_01_0145", {{1, "019900000003"}}, moved), 0) << get(moved, fml::RETMSG);
-    EXPECT_EQ(get(moved, fml::FIELD(1)), "1");
+    ASSERT_EQ(call("MBM_01_0145", {{1, "019900000003"}}, moved), 0) << replyText(moved, fml::RETMSG);
+    EXPECT_EQ(replyText(moved, fml::FIELD(1)), "1");
     EXPECT_EQ(count("tbm_user_favour where ework_id = '019900000003'"), "3");
     const auto his = server.query("select pay_idea_id, action_flag, state, length(his_date) from tbm_favour_his "
                                   "where ework_id = '019900000003'");
     ASSERT_EQ(his.size(), 1u);
     EXPECT_EQ(his[0], (std::vector<std::string>{"903", "2", "0", "19"}));
     ASSERT_EQ(call("MBM_01_0145", {{1, "019900000003"}}, moved), 0);
-    EXPECT_EQ(get(moved, fml::FIELD(1)), "0");
+    EXPECT_EQ(replyText(moved, fml::FIELD(1)), "0");
 
     const std::pair<const char*, const char*> refusals[] = {
         {"", "定单编号不能为空！"},
@@ -298,13 +272,13 @@ TEST_F(ChargingServices, ReevaluationGivesUpExpiredRulesAndTheHistoryTakesThem) 
         SCOPED_TRACE(order);
         fml::Buffer r1(512), r2(512);
         EXPECT_EQ(call("MBM_04_0015", {{1, order}}, r1, true), atmi::TPESVCFAIL);
-        EXPECT_EQ(get(r1, fml::RETMSG), text);
+        EXPECT_EQ(replyText(r1, fml::RETMSG), text);
         EXPECT_EQ(call("MBM_01_0145", {{1, order}}, r2), atmi::TPESVCFAIL);
-        EXPECT_EQ(get(r2, fml::RETMSG), text);
+        EXPECT_EQ(replyText(r2, fml::RETMSG), text);
     }
     fml::Buffer cancelled(512);
     EXPECT_EQ(call("MBM_04_0015", {{1, "012612000011"}}, cancelled, true), atmi::TPESVCFAIL);
-    EXPECT_EQ(get(cancelled, fml::RETMSG), "定单012612000011已注销，不能再进行收费操作！");
+    EXPECT_EQ(replyText(cancelled, fml::RETMSG), "定单012612000011已注销，不能再进行收费操作！");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -369,18 +343,18 @@ TEST_F(ChargingServices, PhsRuleChangeKeepsTheAmountsOfOneRuleCurrent) {
         const int rc = call("MBM_06_0011", c.fields, reply, true);
         if (*c.refused) {
             EXPECT_EQ(rc, atmi::TPESVCFAIL);
-            EXPECT_EQ(get(reply, fml::RETMSG), c.refused);
+            EXPECT_EQ(replyText(reply, fml::RETMSG), c.refused);
             EXPECT_EQ(count("tbm_phs_rule_fee") + "/" + count("tbm_phs_rule_fee where state = '1'"), before);
             continue;
         }
-        ASSERT_EQ(rc, 0) << get(reply, fml::RETMSG);
+        ASSERT_EQ(rc, 0) << replyText(reply, fml::RETMSG);
         EXPECT_EQ(server.scalar("select coalesce(group_concat(favour_rule_id || ':' || acct_item_type_id || ':' || "
                                 "amount, ' '), '') from (select * from tbm_phs_rule_fee where ework_id = '" +
                                 std::string(o) + "' and state = '1' order by acct_item_type_id)"),
                   c.current);
         // The reply counts the order's current rows; other orders' rows (the demo city has some) do
         // not count.
-        EXPECT_EQ(get(reply, fml::FIELD(1)),
+        EXPECT_EQ(replyText(reply, fml::FIELD(1)),
                   count("tbm_phs_rule_fee where state = '1' and ework_id = '" + std::string(o) + "'"));
     }
     EXPECT_EQ(count("tbm_phs_rule_fee where change_mode = '3' and state = '0'"), "2") << "the withdrawn rows";
@@ -469,14 +443,14 @@ TEST_F(ChargingServices, InstallmentThresholdsReplaceTheItemsArrangement) {
         const int rc = call("MBM_01_0061", c.fields, reply, true);
         if (*c.refused) {
             EXPECT_EQ(rc, atmi::TPESVCFAIL);
-            EXPECT_EQ(get(reply, fml::RETMSG), c.refused);
+            EXPECT_EQ(replyText(reply, fml::RETMSG), c.refused);
             EXPECT_EQ(stored(), before);
             EXPECT_EQ(count("tbm_acct_threshold"), rowsBefore);
             continue;
         }
-        ASSERT_EQ(rc, 0) << get(reply, fml::RETMSG);
+        ASSERT_EQ(rc, 0) << replyText(reply, fml::RETMSG);
         EXPECT_EQ(stored(), c.stored);
-        EXPECT_EQ(get(reply, fml::FIELD(1)), "2");
+        EXPECT_EQ(replyText(reply, fml::FIELD(1)), "2");
     }
     const auto row = server.query("select user_id, staff_id, operate_id, bureau_id, part_value, part_count, "
                                   "length(oper_date) from tbm_acct_threshold where ework_id = '012612000005' and "

@@ -1,9 +1,7 @@
 // Committing charges on the reference server (server/services/charging.cpp): MBM_04_0029 in
 // its charging mode, MBM_04_0033 and MBM_01_0148, over the demo city. After every call the
 // rows are read back: the payment record, its fee lines and the order's status.
-#include "atmi/atmi.h"
-#include "fml/fields.h"
-#include "test_server.h"
+#include "service_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +12,10 @@
 #include <utility>
 #include <vector>
 
-using testsupport::TestServer;
+using testsupport::Fields;
+using testsupport::replyText;
 
 namespace {
-
-using Fields = std::vector<std::pair<int, std::string>>;
-
-std::string get(const fml::Buffer& b, fml::FLDID32 id, int occ = 0) {
-    auto v = b.get(id, occ);
-    return v ? std::string(*v) : std::string();
-}
-
-TestServer::Options demoCity() {
-    TestServer::Options o;
-    o.fixtures = {testsupport::sourcePath("db/demo.sql")};
-    return o;
-}
 
 struct Line {
     const char* code;
@@ -59,21 +45,13 @@ Fields charge(const std::string& order, const std::string& status, const std::st
 
 const std::vector<Line> kOrder1 = {{"1002", "200", "200", "01", "1"}, {"1003", "20", "20", "01", "1"}, {"1004", "30", "30", "01", "1"}};
 
-class PaymentServices : public ::testing::Test {
+class PaymentServices : public testsupport::ServiceTest {
 protected:
-    void SetUp() override { ASSERT_EQ(client.open(server.address()), 0) << client.lastDetail(); }
+    PaymentServices() : ServiceTest(testsupport::withFixtures({"db/demo.sql"})) {}
 
     // In a transaction of its own, as the screen commits.
     int call(atmi::Client& who, const std::string& service, const Fields& fields, fml::Buffer& reply) {
-        fml::Buffer request(1 << 16);
-        for (const auto& [n, v] : fields) request.add(fml::FIELD(n), v);
-        if (who.begin(30) != 0) return -100;
-        const int rc = who.call(service, request, reply, 0);
-        if (rc != 0) {
-            who.abort();
-            return rc;
-        }
-        return who.commit() == 0 ? 0 : -101;
+        return testsupport::callService(who, service, fields, reply, true);
     }
     int call(const std::string& service, const Fields& fields, fml::Buffer& reply) { return call(client, service, fields, reply); }
 
@@ -88,24 +66,21 @@ protected:
             out += " | " + r[0] + ":" + r[1] + ":" + r[2] + ":" + r[3] + ":" + r[4];
         return out;
     }
-
-    TestServer server{demoCity()};
-    atmi::Client client;
 };
 
 TEST_F(PaymentServices, ChargingWritesTheRecordItsLinesAndTheStatus) {
     const std::string before = rows("012612000001");
     fml::Buffer reply(1024);
-    ASSERT_EQ(call("MBM_04_0029", charge("012612000001", "1", "250", "250", kOrder1), reply), 0) << get(reply, fml::RETMSG);
-    EXPECT_EQ(get(reply, fml::FIELD(1)), "1");
-    EXPECT_EQ(get(reply, fml::FIELD(2)), "1");
+    ASSERT_EQ(call("MBM_04_0029", charge("012612000001", "1", "250", "250", kOrder1), reply), 0) << replyText(reply, fml::RETMSG);
+    EXPECT_EQ(replyText(reply, fml::FIELD(1)), "1");
+    EXPECT_EQ(replyText(reply, fml::FIELD(2)), "1");
     EXPECT_EQ(rows("012612000001"),
               "status 1 | record 1 + 250/250 state 1 by 010001 | 1:1002:200:01:1 | 1:1003:20:01:1 | 1:1004:30:01:1");
 
     // A second click after a lost reply, or another counter: refused, nothing changes.
     const std::string charged = rows("012612000001");
     EXPECT_EQ(call("MBM_04_0029", charge("012612000001", "1", "250", "250", kOrder1), reply), atmi::TPESVCFAIL);
-    EXPECT_EQ(get(reply, fml::RETMSG), "定单012612000001的缴款状态已是\"已收费\"，不能再处理收费！请重新查询该定单。");
+    EXPECT_EQ(replyText(reply, fml::RETMSG), "定单012612000001的缴款状态已是\"已收费\"，不能再处理收费！请重新查询该定单。");
     EXPECT_EQ(rows("012612000001"), charged);
     EXPECT_NE(before, charged);
 }
@@ -132,7 +107,7 @@ TEST_F(PaymentServices, PartAndSavedChargesAndTheAfterInstallationRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fml::Buffer reply(1024);
-        ASSERT_EQ(call("MBM_04_0029", charge(c.order, c.status, c.total, c.total, c.lines), reply), 0) << get(reply, fml::RETMSG);
+        ASSERT_EQ(call("MBM_04_0029", charge(c.order, c.status, c.total, c.total, c.lines), reply), 0) << replyText(reply, fml::RETMSG);
         EXPECT_EQ(rows(c.order), c.rows);
     }
 }
@@ -172,11 +147,11 @@ TEST_F(PaymentServices, RefusalsWriteNothing) {
         fml::Buffer reply(1024);
         const int rc = call("MBM_04_0029", c.fields, reply);
         if (!*c.refused) {
-            EXPECT_EQ(rc, 0) << get(reply, fml::RETMSG);
+            EXPECT_EQ(rc, 0) << replyText(reply, fml::RETMSG);
             continue;
         }
         EXPECT_EQ(rc, atmi::TPESVCFAIL);
-        EXPECT_EQ(get(reply, fml::RETMSG), c.refused);
+        EXPECT_EQ(replyText(reply, fml::RETMSG), c.refused);
         EXPECT_EQ(rows("012612000001"), before);
     }
 }
@@ -190,14 +165,14 @@ TEST_F(PaymentServices, TwoCountersOneOrderOnlyOneCharges) {
     for (const auto& [n, v] : charge("012612000001", "1", "250", "250", kOrder1)) request.add(fml::FIELD(n), v);
     fml::Buffer first(1024);
     ASSERT_EQ(client.begin(30), 0);
-    ASSERT_EQ(client.call("MBM_04_0029", request, first, 0), 0) << get(first, fml::RETMSG);
+    ASSERT_EQ(client.call("MBM_04_0029", request, first, 0), 0) << replyText(first, fml::RETMSG);
 
     int secondRc = 0;
     std::string secondText;
     std::thread counter([&] {
         fml::Buffer reply(1024);
         secondRc = call(other, "MBM_04_0029", charge("012612000001", "1", "250", "250", kOrder1), reply);
-        secondText = get(reply, fml::RETMSG);
+        secondText = replyText(reply, fml::RETMSG);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(client.commit(), 0);
@@ -242,27 +217,27 @@ TEST_F(PaymentServices, OtherExceptionHandlingChangesTheWaysOfACarriedOrder) {
         f.insert(f.end(), {{3, "1"}, {4, code}, {5, way}, {6, due}, {7, paid}, {8, due}, {9, "0"}});
     }
     fml::Buffer reply(1024);
-    ASSERT_EQ(call("MBM_04_0033", f, reply), 0) << get(reply, fml::RETMSG);
-    EXPECT_EQ(get(reply, fml::FIELD(1)), "3");
+    ASSERT_EQ(call("MBM_04_0033", f, reply), 0) << replyText(reply, fml::RETMSG);
+    EXPECT_EQ(replyText(reply, fml::FIELD(1)), "3");
     EXPECT_EQ(rows("012612000004"),
               "status 1 | record 1 + 230/245 state 1 by 010001 | 1:1002:200:01:1 | 1:1004:30:01:1 | 1:1051:15:01:1");
     // An unpaid order has nothing to handle.
     f[0].second = "012612000001";
     EXPECT_EQ(call("MBM_04_0033", f, reply), atmi::TPESVCFAIL);
-    EXPECT_EQ(get(reply, fml::RETMSG), "定单012612000001的缴款状态是\"未缴费\"，不能做其他异常处理！");
+    EXPECT_EQ(replyText(reply, fml::RETMSG), "定单012612000001的缴款状态是\"未缴费\"，不能做其他异常处理！");
 }
 
 TEST_F(PaymentServices, AgreementDiscountRegistersTheHandsetSerial) {
     fml::Buffer reply(1024);
     const Fields f = {{1, "100024"}, {2, "66010024"}, {3, "6"}, {4, "0"}, {6, "01"}, {7, "012612000024"},
                       {10, "012612000024"}, {11, "862501030099999"}, {12, "6"}, {13, "0"}};
-    ASSERT_EQ(call("MBM_01_0148", f, reply), 0) << get(reply, fml::RETMSG);
+    ASSERT_EQ(call("MBM_01_0148", f, reply), 0) << replyText(reply, fml::RETMSG);
     EXPECT_EQ(server.scalar("select t_memo from tbm_phscorrnum where new_ework_id = '012612000024'"), "862501030099999");
     EXPECT_EQ(server.scalar("select count(*) from tbm_favour_reso where ework_id = '012612000024' and state = '1'"), "1");
     Fields noSerial = f;
     noSerial[7].second = "";
     EXPECT_EQ(call("MBM_01_0148", noSerial, reply), atmi::TPESVCFAIL);
-    EXPECT_EQ(get(reply, fml::RETMSG), "小灵通串号不能为空！");
+    EXPECT_EQ(replyText(reply, fml::RETMSG), "小灵通串号不能为空！");
 }
 
 }  // namespace

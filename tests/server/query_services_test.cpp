@@ -1,51 +1,28 @@
 // The services of the list queries (server/services/queries.cpp) over the client transport,
 // against the schema and the demo city: a table of {fields -> RETMSG / reply rows}.
-#include "atmi/atmi.h"
-#include "fml/fields.h"
-#include "test_server.h"
+#include "service_calls.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using testsupport::TestServer;
+using testsupport::replyText;
 
 namespace {
 
-std::string get(const fml::Buffer& b, fml::FLDID32 id, int occ = 0) {
-    auto v = b.get(id, occ);
-    return v ? std::string(*v) : std::string();
-}
-
-TestServer::Options fixture() {
-    TestServer::Options o;
-    o.fixtures = {testsupport::sourcePath("db/demo.sql")};
-    return o;
-}
-
-class QueryServices : public ::testing::Test {
+class QueryServices : public testsupport::ServiceTest {
 protected:
-    void SetUp() override { ASSERT_EQ(client.open(server.address()), 0) << client.lastDetail(); }
+    QueryServices() : ServiceTest(testsupport::withFixtures({"db/demo.sql"})) {}
 
     // The RETMSG of a refusal, or "" with the reply rows as "|"-joined FIELD<first>..FIELD<last>.
     std::string call(const std::string& service, const std::vector<std::string>& fields, int first, int last,
                      std::vector<std::string>& rows) {
-        fml::Buffer request(1 << 16), reply(1 << 16);
-        for (std::size_t i = 0; i < fields.size(); ++i) request.add(fml::FIELD(int(i) + 1), fields[i]);
-        const int rc = client.call(service, request, reply, 0);
-        rows.clear();
-        if (rc != 0) return get(reply, fml::RETMSG);
-        for (int i = 0; i < reply.occurrences(fml::FIELD(first)); ++i) {
-            std::string line;
-            for (int f = first; f <= last; ++f) line += (f == first ? "" : "|") + get(reply, fml::FIELD(f), i);
-            rows.push_back(line);
-        }
-        return {};
+        fml::Buffer reply(1 << 16);
+        const int rc = testsupport::callService(client, service, testsupport::numbered(fields), reply);
+        rows = rc == 0 ? testsupport::replyRows(reply, first, last) : std::vector<std::string>{};
+        return rc == 0 ? std::string() : replyText(reply, fml::RETMSG);
     }
-
-    TestServer server{fixture()};
-    atmi::Client client;
 };
 
 struct Case {

@@ -2,9 +2,7 @@
 // in its "-" and supplement directions, and the reads MBM_04_0009/0011/0012, over the demo city
 // and tests/refunds/bills.sql. After every call the order's records and lines are read back:
 // a refusal writes nothing, a refund never exceeds what is still refundable.
-#include "atmi/atmi.h"
-#include "fml/fields.h"
-#include "test_server.h"
+#include "service_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +10,10 @@
 #include <utility>
 #include <vector>
 
-using testsupport::TestServer;
+using testsupport::Fields;
+using testsupport::replyText;
 
 namespace {
-
-using Fields = std::vector<std::pair<int, std::string>>;
-
-std::string get(const fml::Buffer& b, fml::FLDID32 id, int occ = 0) {
-    auto v = b.get(id, occ);
-    return v ? std::string(*v) : std::string();
-}
-
-TestServer::Options fixtures() {
-    TestServer::Options o;
-    o.fixtures = {testsupport::sourcePath("db/demo.sql"), testsupport::sourcePath("tests/refunds/bills.sql")};
-    return o;
-}
 
 struct RefundLine {
     const char *item, *out, *due;
@@ -57,21 +43,12 @@ Fields supplement(const std::string& order, const std::string& due, const std::s
     return f;
 }
 
-class RefundServices : public ::testing::Test {
+class RefundServices : public testsupport::ServiceTest {
 protected:
-    void SetUp() override { ASSERT_EQ(client.open(server.address()), 0) << client.lastDetail(); }
+    RefundServices() : ServiceTest(testsupport::withFixtures({"db/demo.sql", "tests/refunds/bills.sql"})) {}
 
     int call(const std::string& service, const Fields& fields, fml::Buffer& reply, bool transaction = true) {
-        fml::Buffer request(1 << 16);
-        for (const auto& [n, v] : fields) request.add(fml::FIELD(n), v);
-        if (transaction && client.begin(30) != 0) return -100;
-        const int rc = client.call(service, request, reply, 0);
-        if (!transaction) return rc;
-        if (rc != 0) {
-            client.abort();
-            return rc;
-        }
-        return client.commit() == 0 ? 0 : -101;
+        return testsupport::callService(client, service, fields, reply, transaction);
     }
 
     std::string rows(const std::string& order) {
@@ -84,9 +61,6 @@ protected:
             out += r[0] + ":" + r[1] + ":" + r[2] + ":" + r[3] + ":" + r[4] + ":" + r[5] + " | ";
         return out;
     }
-
-    TestServer server{fixtures()};
-    atmi::Client client;
 };
 
 }  // namespace
@@ -125,7 +99,7 @@ TEST_F(RefundServices, RefusalsWriteNothing) {
         const std::string before = rows(c.order);
         fml::Buffer reply(1024);
         EXPECT_NE(call("MBM_04_0029", c.fields, reply), 0);
-        EXPECT_EQ(get(reply, fml::RETMSG), c.refused);
+        EXPECT_EQ(replyText(reply, fml::RETMSG), c.refused);
         EXPECT_EQ(rows(c.order), before);
     }
 }
@@ -133,25 +107,25 @@ TEST_F(RefundServices, RefusalsWriteNothing) {
 TEST_F(RefundServices, RefundWritesItsRecordAndASecondFullRefundFails) {
     fml::Buffer reply(1024);
     ASSERT_EQ(call("MBM_04_0029", refund("01TB0001", "-70", {{"1003", "-20", "20"}, {"1059", "-50", "100"}}), reply), 0)
-        << get(reply, fml::RETMSG);
-    EXPECT_EQ(get(reply, fml::FIELD(1)), "2");
-    EXPECT_EQ(get(reply, fml::FIELD(2)), "1");
+        << replyText(reply, fml::RETMSG);
+    EXPECT_EQ(replyText(reply, fml::FIELD(1)), "2");
+    EXPECT_EQ(replyText(reply, fml::FIELD(2)), "1");
     EXPECT_EQ(rows("01TB0001"), "record 1 + 120/120 | record 2 - -70/-120 | 1:1003:20:20:0:1 | 1:1059:100:100:0:1 | "
                                 "2:1003:-20:-20:0:1 | 2:1059:-50:-100:-50:1 | ");
     EXPECT_EQ(server.scalar("select return_reason from tbm_pay_record where ework_id = '01TB0001' and pay_record = 2"), "01");
     // What is left of 1059 (50) may still be refunded; 1003 no more.
     fml::Buffer again(1024);
     EXPECT_NE(call("MBM_04_0029", refund("01TB0001", "-20", {{"1003", "-20", "20"}}), again), 0);
-    EXPECT_EQ(get(again, fml::RETMSG), "科目1003已经全额退费，不能重复退费！");
+    EXPECT_EQ(replyText(again, fml::RETMSG), "科目1003已经全额退费，不能重复退费！");
     fml::Buffer rest(1024);
-    EXPECT_EQ(call("MBM_04_0029", refund("01TB0001", "-50", {{"1059", "-50", "50"}}), rest), 0) << get(rest, fml::RETMSG);
+    EXPECT_EQ(call("MBM_04_0029", refund("01TB0001", "-50", {{"1059", "-50", "50"}}), rest), 0) << replyText(rest, fml::RETMSG);
     EXPECT_EQ(server.scalar("select sum(pay_sub_cash) from tbm_pay_info where ework_id = '01TB0001'"), "0");
 }
 
 TEST_F(RefundServices, AnOrderStillAtAuditIsNotQualityChecked) {
     // Demo order 3: its flow holds unit 010 further on; the order is at 002.
     fml::Buffer reply(1024);
-    ASSERT_EQ(call("MBM_04_0029", refund("012612000003", "-20", {{"1003", "-20", "20"}}), reply), 0) << get(reply, fml::RETMSG);
+    ASSERT_EQ(call("MBM_04_0029", refund("012612000003", "-20", {{"1003", "-20", "20"}}), reply), 0) << replyText(reply, fml::RETMSG);
     EXPECT_EQ(server.scalar("select pay_sub_cash from tbm_pay_info where ework_id = '012612000003' and pay_record = 2"), "-20");
 }
 
@@ -159,7 +133,7 @@ TEST_F(RefundServices, SupplementAddsPaidAndUnpaidLinesAsSent) {
     fml::Buffer reply(1024);
     ASSERT_EQ(call("MBM_04_0029", supplement("01TB0005", "40", "35", {{"1003", "25", "5", "30", "1"}, {"1129", "10", "0", "10", "0"}}), reply),
               0)
-        << get(reply, fml::RETMSG);
+        << replyText(reply, fml::RETMSG);
     EXPECT_EQ(rows("01TB0005"), "record 1 + 20/20 | record 2 + 35/40 | 1:1003:20:20:0:1 | 2:1003:25:30:5:1 | 2:1129:10:10:0:0 | ");
     EXPECT_EQ(server.scalar("select pay_status from tbm_oper_his where ework_id = '01TB0005'"), "1");
 }
@@ -167,20 +141,20 @@ TEST_F(RefundServices, SupplementAddsPaidAndUnpaidLinesAsSent) {
 TEST_F(RefundServices, OrderReads) {
     fml::Buffer order(4096);
     ASSERT_EQ(call("MBM_04_0009", {{1, "01TB0005"}}, order, false), 0);
-    EXPECT_EQ(get(order, fml::FIELD(2)), "TB02");        // application
-    EXPECT_EQ(get(order, fml::FIELD(3)), "1");           // pay status
-    EXPECT_EQ(get(order, fml::FIELD(8)), "1");           // action type
-    EXPECT_EQ(get(order, fml::FIELD(10)), "82019005");   // number
-    EXPECT_EQ(get(order, fml::FIELD(11)), "乙二");       // user
-    EXPECT_EQ(get(order, fml::FIELD(17)), "01");         // collection way
+    EXPECT_EQ(replyText(order, fml::FIELD(2)), "TB02");        // application
+    EXPECT_EQ(replyText(order, fml::FIELD(3)), "1");           // pay status
+    EXPECT_EQ(replyText(order, fml::FIELD(8)), "1");           // action type
+    EXPECT_EQ(replyText(order, fml::FIELD(10)), "82019005");   // number
+    EXPECT_EQ(replyText(order, fml::FIELD(11)), "乙二");       // user
+    EXPECT_EQ(replyText(order, fml::FIELD(17)), "01");         // collection way
     fml::Buffer records(4096);
     ASSERT_EQ(call("MBM_04_0011", {{1, "01TB0009"}}, records, false), 0);
     EXPECT_EQ(records.occurrences(fml::FIELD(2)), 2);
-    EXPECT_EQ(get(records, fml::FIELD(5), 1), "-30");
-    EXPECT_EQ(get(records, fml::FIELD(6), 1), "-");
+    EXPECT_EQ(replyText(records, fml::FIELD(5), 1), "-30");
+    EXPECT_EQ(replyText(records, fml::FIELD(6), 1), "-");
     fml::Buffer items(4096);
     ASSERT_EQ(call("MBM_04_0012", {{1, "01TB0009"}}, items, false), 0);
     EXPECT_EQ(items.occurrences(fml::FIELD(2)), 2);
-    EXPECT_EQ(get(items, fml::FIELD(3), 0), "手续费");
-    EXPECT_EQ(get(items, fml::FIELD(4), 1), "-30");
+    EXPECT_EQ(replyText(items, fml::FIELD(3), 0), "手续费");
+    EXPECT_EQ(replyText(items, fml::FIELD(4), 1), "-30");
 }

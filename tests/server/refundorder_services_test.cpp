@@ -1,9 +1,7 @@
 // The refund order services (server/services/refundorders.cpp) over the client transport,
 // against the schema and tests/refundorders/refundorders.sql: a table per service of
 // {fields -> RETMSG / reply fields / rows of tbm_return_ord}.
-#include "atmi/atmi.h"
-#include "fml/fields.h"
-#include "test_server.h"
+#include "service_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +10,12 @@
 #include <vector>
 
 using testsupport::TestServer;
+using testsupport::Fields;
+using testsupport::replyText;
 
 namespace {
 
-using Fields = std::vector<std::pair<int, std::string>>;
-
-std::string get(const fml::Buffer& b, fml::FLDID32 id, int occ = 0) {
-    auto v = b.get(id, occ);
-    return v ? std::string(*v) : std::string();
-}
-
-TestServer::Options fixture() {
-    TestServer::Options o;
-    o.fixtures = {testsupport::sourcePath("tests/refundorders/refundorders.sql")};
-    return o;
-}
+TestServer::Options fixture() { return testsupport::withFixtures({"tests/refundorders/refundorders.sql"}); }
 
 // The refund orders, one text per row: order:type:value:flag:rule:favour:item:staff:site:branch.
 const char* const kRows =
@@ -34,19 +23,13 @@ const char* const kRows =
     "coalesce(favour_rule_id, '') || ':' || coalesce(favour_id, '') || ':' || acct_item_type_id || ':' || "
     "staff_id || ':' || site_id || ':' || object_id from tbm_return_ord ";
 
-class RefundOrderServices : public ::testing::Test {
+class RefundOrderServices : public testsupport::ServiceTest {
 protected:
-    void SetUp() override { ASSERT_EQ(client.open(server.address()), 0) << client.lastDetail(); }
+    RefundOrderServices() : ServiceTest(fixture()) {}
 
     // Calls the service in a transaction of its own (committed on success), as the screens do.
     int call(const std::string& service, const Fields& fields, fml::Buffer& reply) {
-        fml::Buffer request(1 << 12);
-        for (const auto& [n, v] : fields) request.add(fml::FIELD(n), v);
-        if (client.begin(30) != 0) return -100;
-        const int rc = client.call(service, request, reply, 0);
-        if (rc == 0) return client.commit() == 0 ? 0 : -101;
-        client.abort();
-        return rc;
+        return testsupport::callService(client, service, fields, reply, true, 1 << 12);
     }
 
     std::vector<std::string> rows(const std::string& where) {
@@ -54,9 +37,6 @@ protected:
         for (const auto& r : server.query(kRows + where + " order by ework_id, return_type_id")) out.push_back(r[0]);
         return out;
     }
-
-    TestServer server{fixture()};
-    atmi::Client client;
 };
 
 struct Case {
@@ -89,19 +69,19 @@ TEST_F(RefundOrderServices, DiscountRefundRefusalsWriteNothing) {
     for (const Case& c : cases) {
         fml::Buffer reply;
         EXPECT_EQ(call("MBM_26_0002", c.fields, reply), atmi::TPESVCFAIL) << c.what;
-        EXPECT_EQ(get(reply, fml::RETMSG), c.message) << c.what;
+        EXPECT_EQ(replyText(reply, fml::RETMSG), c.message) << c.what;
     }
     EXPECT_EQ(rows(""), before);
 }
 
 TEST_F(RefundOrderServices, DiscountRefundsAreWrittenOnceAtTheNewAmount) {
     fml::Buffer reply;
-    ASSERT_EQ(call("MBM_26_0002", {{1, " 40 "}, {2, "100"}, {3, "010001"}}, reply), 0) << get(reply, fml::RETMSG);
+    ASSERT_EQ(call("MBM_26_0002", {{1, " 40 "}, {2, "100"}, {3, "010001"}}, reply), 0) << replyText(reply, fml::RETMSG);
     // Order 1 paid 160 and gets 60 back; order 2 paid 80; order 4 has its refund order already;
     // the unpaid, given-up and cancelled orders are not counted.
-    EXPECT_EQ(get(reply, fml::FIELD(1)), "1");
-    EXPECT_EQ(get(reply, fml::FIELD(2)), "1");
-    EXPECT_EQ(get(reply, fml::FIELD(3)), "1");
+    EXPECT_EQ(replyText(reply, fml::FIELD(1)), "1");
+    EXPECT_EQ(replyText(reply, fml::FIELD(2)), "1");
+    EXPECT_EQ(replyText(reply, fml::FIELD(3)), "1");
     EXPECT_EQ(rows("where ework_id < '010000000100'"),
               (std::vector<std::string>{"010000000001:1:60:0:40:40:1002:010001:01000011:01000001",
                                         "010000000004:1:60:1:40:40:1002:010001:01000011:01000001"}));
@@ -113,9 +93,9 @@ TEST_F(RefundOrderServices, DiscountRefundsAreWrittenOnceAtTheNewAmount) {
                                         "经七路1号", "1", "1", "1", "1"}));
 
     // A second collection at a lower amount writes no second refund order for order 1.
-    ASSERT_EQ(call("MBM_26_0002", {{1, "40"}, {2, "50"}, {3, "010001"}}, reply), 0) << get(reply, fml::RETMSG);
-    EXPECT_EQ(get(reply, fml::FIELD(1)), "1");  // order 2 now: 80 - 50
-    EXPECT_EQ(get(reply, fml::FIELD(2)), "2");
+    ASSERT_EQ(call("MBM_26_0002", {{1, "40"}, {2, "50"}, {3, "010001"}}, reply), 0) << replyText(reply, fml::RETMSG);
+    EXPECT_EQ(replyText(reply, fml::FIELD(1)), "1");  // order 2 now: 80 - 50
+    EXPECT_EQ(replyText(reply, fml::FIELD(2)), "2");
     EXPECT_EQ(rows("where ework_id < '010000000100'"),
               (std::vector<std::string>{"010000000001:1:60:0:40:40:1002:010001:01000011:01000001",
                                         "010000000002:1:30:0:40:40:1002:010001:01000011:01000001",
@@ -148,7 +128,7 @@ TEST_F(RefundOrderServices, OverdueRefundRefusalsWriteNothing) {
     for (const Case& c : cases) {
         fml::Buffer reply;
         EXPECT_EQ(call("MBM_26_0003", c.fields, reply), atmi::TPESVCFAIL) << c.what;
-        EXPECT_EQ(get(reply, fml::RETMSG), c.message) << c.what;
+        EXPECT_EQ(replyText(reply, fml::RETMSG), c.message) << c.what;
     }
     EXPECT_EQ(rows(""), before);
 }
@@ -179,9 +159,9 @@ TEST_F(RefundOrderServices, OverdueRefundsFollowTheFilters) {
         fields.insert(fields.end(), c.filters.begin(), c.filters.end());
         for (const auto& [n, v] : fields) request.add(fml::FIELD(n), v);
         ASSERT_EQ(other.begin(30), 0);
-        ASSERT_EQ(other.call("MBM_26_0003", request, reply, 0), 0) << c.what << ": " << get(reply, fml::RETMSG);
+        ASSERT_EQ(other.call("MBM_26_0003", request, reply, 0), 0) << c.what << ": " << replyText(reply, fml::RETMSG);
         ASSERT_EQ(other.commit(), 0);
-        EXPECT_EQ(get(reply, fml::FIELD(1)), std::to_string(c.written.size())) << c.what;
+        EXPECT_EQ(replyText(reply, fml::FIELD(1)), std::to_string(c.written.size())) << c.what;
         std::vector<std::string> got;
         for (const auto& r : fresh.query(kRows + std::string("where return_flag = '2' and ework_id < '010000000100' "
                                                              "order by ework_id")))
@@ -193,9 +173,9 @@ TEST_F(RefundOrderServices, OverdueRefundsFollowTheFilters) {
 TEST_F(RefundOrderServices, OverdueRefundsAreWrittenOnce) {
     fml::Buffer reply;
     const Fields fields = {{1, "01000001"}, {2, "01000011"}, {3, "010001"}, {4, "1"}, {5, "1"}};
-    ASSERT_EQ(call("MBM_26_0003", fields, reply), 0) << get(reply, fml::RETMSG);
+    ASSERT_EQ(call("MBM_26_0003", fields, reply), 0) << replyText(reply, fml::RETMSG);
     EXPECT_EQ(call("MBM_26_0003", fields, reply), atmi::TPESVCFAIL);
-    EXPECT_EQ(get(reply, fml::RETMSG),
+    EXPECT_EQ(replyText(reply, fml::RETMSG),
               "处理点01000011没有需要新退款的逾期工单（逾期工单1张，其中已有退款单1张，该科目未收费0张）！");
     EXPECT_EQ(rows("where return_type_id = '2' and ework_id < '010000000100'").size(), 1u);
 }
@@ -220,7 +200,7 @@ TEST_F(RefundOrderServices, SettlingRefusals) {
     for (const Case& c : cases) {
         fml::Buffer reply;
         EXPECT_EQ(call("MBM_16_0045", c.fields, reply), atmi::TPESVCFAIL) << c.what;
-        EXPECT_EQ(get(reply, fml::RETMSG), c.message) << c.what;
+        EXPECT_EQ(replyText(reply, fml::RETMSG), c.message) << c.what;
     }
     EXPECT_EQ(rows(""), before);
 }
@@ -237,15 +217,15 @@ TEST_F(RefundOrderServices, SettlingSetsTheFlagDateAndAmountOnce) {
     };
     for (const auto& c : cases) {
         fml::Buffer reply;
-        ASSERT_EQ(call("MBM_16_0045", c.fields, reply), 0) << get(reply, fml::RETMSG);
-        EXPECT_EQ(get(reply, fml::FIELD(1)), c.amount);
+        ASSERT_EQ(call("MBM_16_0045", c.fields, reply), 0) << replyText(reply, fml::RETMSG);
+        EXPECT_EQ(replyText(reply, fml::FIELD(1)), c.amount);
         const std::string where =
             std::string(" from tbm_return_ord where ework_id = '") + c.order + "' and return_type_id = '" + c.type + "'";
         EXPECT_EQ(server.query("select return_flag, fact_value = return_value, second_note, "
                                "substr(return_date, 1, 10) = strftime('%Y-%m-%d', 'now', 'localtime')" + where)[0],
                   (std::vector<std::string>{"1", "1", "010001", "1"}));
         EXPECT_EQ(call("MBM_16_0045", c.fields, reply), atmi::TPESVCFAIL);
-        EXPECT_NE(get(reply, fml::RETMSG).find("不能重复退款"), std::string::npos) << get(reply, fml::RETMSG);
+        EXPECT_NE(replyText(reply, fml::RETMSG).find("不能重复退款"), std::string::npos) << replyText(reply, fml::RETMSG);
     }
     // Nothing else changed.
     EXPECT_EQ(server.scalar("select count(*) from tbm_return_ord where return_flag = '1'"), "4");

@@ -1,9 +1,7 @@
 // The report services (server/services/reports.cpp) over the client transport, against the
 // schema, the demo city and the city 04 rows of tests/reports/reports.sql: a table per service
 // of {fields -> RETMSG / reply rows / rows written}.
-#include "atmi/atmi.h"
-#include "fml/fields.h"
-#include "test_server.h"
+#include "service_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -11,48 +9,24 @@
 #include <utility>
 #include <vector>
 
-using testsupport::TestServer;
+using testsupport::Fields;
+using testsupport::replyText;
 
 namespace {
 
-using Fields = std::vector<std::pair<int, std::string>>;  // FIELDn, value; repeated n = occurrences
-
-std::string get(const fml::Buffer& b, fml::FLDID32 id, int occ = 0) {
-    auto v = b.get(id, occ);
-    return v ? std::string(*v) : std::string();
-}
-
-TestServer::Options fixture() {
-    TestServer::Options o;
-    o.fixtures = {testsupport::sourcePath("db/demo.sql"), testsupport::sourcePath("tests/reports/reports.sql")};
-    return o;
-}
-
-class ReportServices : public ::testing::Test {
+class ReportServices : public testsupport::ServiceTest {
 protected:
-    void SetUp() override { ASSERT_EQ(client.open(server.address()), 0) << client.lastDetail(); }
+    ReportServices() : ServiceTest(testsupport::withFixtures({"db/demo.sql", "tests/reports/reports.sql"})) {}
 
     // Calls the service; the RETMSG of a refusal, or "" with the reply rows as lines of
     // "|"-joined FIELDfirst..FIELDlast.
     std::string call(const std::string& service, const Fields& fields, int first, int last, std::vector<std::string>& rows,
                      bool inTransaction = false) {
-        fml::Buffer request(1 << 16), reply(1 << 16);
-        for (const auto& [n, v] : fields) request.add(fml::FIELD(n), v);
-        if (inTransaction) client.begin(30);
-        const int rc = client.call(service, request, reply, 0);
-        if (inTransaction) rc == 0 ? client.commit() : client.abort();
-        rows.clear();
-        if (rc != 0) return get(reply, fml::RETMSG);
-        for (int i = 0; i < reply.occurrences(fml::FIELD(first)); ++i) {
-            std::string line;
-            for (int f = first; f <= last; ++f) line += (f == first ? "" : "|") + get(reply, fml::FIELD(f), i);
-            rows.push_back(line);
-        }
-        return {};
+        fml::Buffer reply(1 << 16);
+        const int rc = testsupport::callService(client, service, fields, reply, inTransaction);
+        rows = rc == 0 ? testsupport::replyRows(reply, first, last) : std::vector<std::string>{};
+        return rc == 0 ? std::string() : replyText(reply, fml::RETMSG);
     }
-
-    TestServer server{fixture()};
-    atmi::Client client;
 };
 
 Fields window(const std::string& site, const std::string& staff, std::vector<std::string> field5) {

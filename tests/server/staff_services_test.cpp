@@ -1,9 +1,7 @@
 // The staff credit and handset purchase services (server/services/staff.cpp) over the client transport,
 // against the schema and tests/screens/screens.sql. Each service has a table of
 // {fields -> RETMSG / reply fields / rows written}.
-#include "atmi/atmi.h"
-#include "fml/fields.h"
-#include "test_server.h"
+#include "service_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -11,53 +9,16 @@
 #include <utility>
 #include <vector>
 
-using testsupport::TestServer;
+using testsupport::Fields;
+using testsupport::replyText;
 
 namespace {
 
-using Fields = std::vector<std::pair<int, std::string>>;
+using Case = testsupport::ServiceCase;
 
-std::string get(const fml::Buffer& b, fml::FLDID32 id, int occ = 0) {
-    auto v = b.get(id, occ);
-    return v ? std::string(*v) : std::string();
-}
-
-TestServer::Options city() {
-    TestServer::Options o;
-    o.fixtures = {testsupport::sourcePath("tests/screens/screens.sql")};
-    return o;
-}
-
-struct Case {
-    const char* what;
-    const char* service;
-    Fields fields;
-    const char* refused;  // RETMSG of a refusal, "" for success
-    const char* check;    // select whose rows (joined by "|", rows by " ") must follow
-    const char* rows;
-};
-
-class StaffServices : public ::testing::Test {
+class StaffServices : public testsupport::ServiceTest {
 protected:
-    void SetUp() override { ASSERT_EQ(client.open(server.address()), 0) << client.lastDetail(); }
-
-    int call(const std::string& service, const Fields& fields, fml::Buffer& reply) {
-        fml::Buffer request(1 << 16);
-        for (const auto& [n, v] : fields) request.add(fml::FIELD(n), v);
-        return client.call(service, request, reply, 0);
-    }
-
-    std::string rows(const std::string& sql) {
-        std::string out;
-        for (const auto& r : server.query(sql)) {
-            if (!out.empty()) out += ' ';
-            for (std::size_t i = 0; i < r.size(); ++i) out += (i ? "|" : "") + r[i];
-        }
-        return out;
-    }
-
-    TestServer server{city()};
-    atmi::Client client;
+    StaffServices() : ServiceTest(testsupport::withFixtures({"tests/screens/screens.sql"})) {}
 };
 
 TEST_F(StaffServices, EachCallWritesAllOrNothing) {
@@ -107,9 +68,9 @@ TEST_F(StaffServices, EachCallWritesAllOrNothing) {
         const int rc = call(c.service, c.fields, reply);
         if (*c.refused) {
             EXPECT_NE(rc, 0);
-            EXPECT_EQ(get(reply, fml::RETMSG), c.refused);
+            EXPECT_EQ(replyText(reply, fml::RETMSG), c.refused);
         } else {
-            EXPECT_EQ(rc, 0) << get(reply, fml::RETMSG);
+            EXPECT_EQ(rc, 0) << replyText(reply, fml::RETMSG);
         }
         if (*c.check) {
             EXPECT_EQ(rows(c.check), c.rows);

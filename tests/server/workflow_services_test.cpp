@@ -1,9 +1,7 @@
 // The workflow and follow-up services (server/services/workflow.cpp) over the client
 // transport, against the schema and tests/fixtures/workflow.sql: {fields -> RETMSG / reply
 // fields / rows written}.
-#include "atmi/atmi.h"
-#include "fml/fields.h"
-#include "test_server.h"
+#include "service_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -11,44 +9,24 @@
 #include <utility>
 #include <vector>
 
-using testsupport::TestServer;
+using testsupport::Fields;
 
 namespace {
 
-using Fields = std::vector<std::pair<int, std::string>>;
-
-TestServer::Options fixture() {
-    TestServer::Options o;
-    o.fixtures = {testsupport::sourcePath("tests/fixtures/workflow.sql")};
-    return o;
-}
-
-class WorkflowServices : public ::testing::Test {
+class WorkflowServices : public testsupport::ServiceTest {
 protected:
-    void SetUp() override { ASSERT_EQ(client.open(server.address()), 0) << client.lastDetail(); }
+    WorkflowServices() : ServiceTest(testsupport::withFixtures({"tests/fixtures/workflow.sql"})) {}
 
     int call(const std::string& service, const Fields& fields, fml::Buffer& reply) {
-        fml::Buffer request(1 << 12);
-        for (const auto& [n, v] : fields) request.add(fml::FIELD(n), v);
-        if (client.begin(30) != 0) return -100;
-        const int rc = client.call(service, request, reply, 0);
-        if (rc == 0) return client.commit() == 0 ? 0 : -101;
-        client.abort();
-        return rc;
+        return testsupport::callService(client, service, fields, reply, true, 1 << 12);
     }
-    std::string message(const fml::Buffer& reply) {
-        auto m = reply.get(fml::RETMSG, 0);
-        return m ? std::string(*m) : std::string();
-    }
+    std::string message(const fml::Buffer& reply) { return testsupport::replyText(reply, fml::RETMSG); }
     // Every occurrence of FIELDn.
     std::vector<std::string> column(const fml::Buffer& reply, int n) {
         std::vector<std::string> out;
         for (int i = 0; i < reply.occurrences(fml::FIELD(n)); ++i) out.emplace_back(*reply.get(fml::FIELD(n), i));
         return out;
     }
-
-    TestServer server{fixture()};
-    atmi::Client client;
 };
 
 using V = std::vector<std::string>;
