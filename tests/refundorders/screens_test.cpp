@@ -2,12 +2,8 @@
 // in-process server over db/schema.sql and tests/refundorders/refundorders.sql.
 //
 // Each replay/<code>-<what>.replay runs on a fresh database and must print the transcript in
-// <code>-<what>.transcript beside it. A line "#? <select>" reads the database at that point of
-// the script (the lines before it have run; no dialog may be open there): every row it
-// returns is added to the transcript as "ROW <columns joined by |>", so the transcript shows
+// <code>-<what>.transcript beside it (see tests/support/screen_replay.h); its "#?" lines show
 // tbm_return_ord after each action.
-//
-// ZORVIK_UPDATE_TRANSCRIPTS=1 writes the transcripts instead of comparing (review the diff).
 #include "refundorders/tfrmfavourdeal.h"
 #include "refundorders/tfrmfavourdetl.h"
 #include "refundorders/tfrmordrefund.h"
@@ -17,18 +13,14 @@
 #include "fml/fields.h"
 #include "server.h"
 #include "controls/tsortlv.h"
-#include "entry_support.h"
 #include "gateway/context.h"
-#include "gateway/staticdata.h"
-#include "test_server.h"
+#include "screen_replay.h"
 #include "ui/dialogs.h"
 #include "ui/driver/replay.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTimer>
@@ -40,65 +32,25 @@ namespace {
 
 const QString kReplayDir = QStringLiteral(ZORVIK_SOURCE_DIR "/tests/refundorders/replay");
 
-QString readText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-std::vector<std::string> scripts() {
-    std::vector<std::string> names;
-    for (const QString& f : QDir(kReplayDir).entryList({"*.replay"}, QDir::Files, QDir::Name))
-        names.push_back(f.chopped(7).toStdString());
-    return names;
-}
-
-void setLogin() {
-    TGloble::LoginContext& login = TGloble::login();
-    login = {};
-    login.StaffId = "010001";
-    login.StaffName = "王晓梅";
-    login.cityid = "01";
-    login.siteid = login.gs_PSite_Cur = "01000011";
-    login.gs_PBranch_Cur = "01000001";
+testsupport::ScreenReplaySetup refundOrdersSetup() {
+    testsupport::ScreenReplaySetup setup;
+    setup.replayDir = kReplayDir;
+    setup.fixtures = {testsupport::sourcePath("tests/refundorders/refundorders.sql")};
+    setup.login = {"StaffId=010001", "StaffName=王晓梅", "cityid=01", "siteid=01000011", "gs_PSite_Cur=01000011",
+                   "gs_PBranch_Cur=01000001"};
+    setup.create = [](const QString& code) -> QWidget* {
+        if (code == "20313") return new TfrmFavourDeal;
+        if (code == "20312") return new TfrmOrdRefund;
+        if (code == "20311") return new TfrmOvDayRefund;
+        return nullptr;
+    };
+    return setup;
 }
 
 // A fresh server over the fixture, the client pointed at it, the parameter table loaded.
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public testsupport::ScreenFixture {
 protected:
-    void SetUp() override {
-        atmi::tpterm();
-        testsupport::TestServer::Options options;
-        options.fixtures = {testsupport::sourcePath("tests/refundorders/refundorders.sql")};
-        server = std::make_unique<testsupport::TestServer>(options);
-        const QString dir = QString::fromStdString(testsupport::makeTempDir());
-        ASSERT_TRUE(QDir::setCurrent(dir));  // the call log goes here
-        entrytest::exportStaticData(*server, dir + "/StaticData.bin");
-        TGloble::StaticData::Load(dir + "/StaticData.bin");
-        const QString address = QString::fromStdString(server->address());
-        TGloble::addresses().PUBAddr = address;
-        TGloble::addresses().TBMAddr = address;
-        setLogin();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-        QApplication::processEvents();
-        ui::setDialogs(nullptr);
-        TGloble::StaticData::Unload();
-        atmi::tpterm();
-        server.reset();
-    }
-
-    static QWidget* openScreen(const QString& code) {
-        QWidget* screen = nullptr;
-        if (code == "20313") screen = new TfrmFavourDeal;
-        if (code == "20312") screen = new TfrmOrdRefund;
-        if (code == "20311") screen = new TfrmOvDayRefund;
-        if (!screen) return nullptr;
-        screen->setAttribute(Qt::WA_DeleteOnClose);
-        screen->resize(1100, 700);
-        screen->show();
-        return screen;
-    }
+    ScreenTest() : ScreenFixture(refundOrdersSetup()) {}
 
     std::string refundOrders() {
         std::string out;
@@ -107,63 +59,14 @@ protected:
             out += r[0] + ":" + r[1] + ":" + r[2] + ":" + r[3] + " ";
         return out;
     }
-
-    std::unique_ptr<testsupport::TestServer> server;
 };
 
-class ReplayScript : public ScreenTest, public ::testing::WithParamInterface<std::string> {};
+using ReplayScript = testsupport::ReplayScripts<ScreenTest>;
 
-TEST_P(ReplayScript, PrintsItsTranscript) {
-    const QString base = kReplayDir + "/" + QString::fromStdString(GetParam());
-    const QString script = readText(base + ".replay");
-    ASSERT_FALSE(script.isEmpty()) << "no script " << base.toStdString();
+TEST_P(ReplayScript, PrintsItsTranscript) { runReplay(GetParam()); }
 
-    QStringList lines;
-    ui::driver::ReplayServices services([&](const QString& l) { lines << l; });
-    services.install();
-    ui::driver::Replay::Host host;
-    host.open = [](const QString& code, const QStringList&, QString*) { return openScreen(code); };
-    ui::driver::Replay replay(host, services, [&](const QString& l) { lines << l; });
-
-    // The script runs in pieces cut at its "#?" lines; after each piece the select runs.
-    QString piece;
-    int status = 0;
-    for (const QString& line : script.split('\n')) {
-        if (!line.startsWith("#? ")) {
-            piece += line + '\n';
-            continue;
-        }
-        status = replay.run(piece);
-        piece.clear();
-        if (status != 0) break;
-        lines << line;
-        for (const auto& row : server->query(line.mid(3).toStdString())) {
-            QStringList cells;
-            for (const std::string& c : row) cells << QString::fromStdString(c);
-            lines << "ROW " + cells.join('|');
-        }
-    }
-    if (status == 0) status = replay.run(piece);
-    services.uninstall();
-    ASSERT_EQ(status, 0) << replay.errorText().toStdString() << "\n" << lines.join("\n").toStdString();
-
-    const QString got = lines.join('\n') + '\n';
-    if (qEnvironmentVariableIsSet("ZORVIK_UPDATE_TRANSCRIPTS")) {
-        QFile f(base + ".transcript");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(got.toUtf8());
-        return;
-    }
-    EXPECT_EQ(got.toStdString(), readText(base + ".transcript").toStdString());
-}
-
-INSTANTIATE_TEST_SUITE_P(RefundOrders, ReplayScript, ::testing::ValuesIn(scripts()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(RefundOrders, ReplayScript, ::testing::ValuesIn(testsupport::replayScripts(kReplayDir)),
+                         testsupport::replayTestName);
 
 // What a replay cannot do: select two rows at once.
 TEST_F(ScreenTest, TwoSelectedRowsAreRefused) {
