@@ -1,9 +1,13 @@
 #include "invoicelayout.h"
 
 #include "amounts.h"
+#include "fields.h"
+#include "sqlquote.h"
 #include "wrapping.h"
 
 #include "ui/printing.h"
+
+#include <functional>
 
 namespace common {
 
@@ -30,6 +34,72 @@ QList<InvoiceText> WrappedInvoiceText(const QString& text, int x, int y, int wid
     QList<InvoiceText> out;
     for (int i = 0; i < lines.size() && i < maxLines; ++i) out.append({x, y + i * step, lines[i], points});
     return out;
+}
+
+QList<InvoiceText> PhsDiscountNotes(const QString& order, const QString& product, const QString& branch, bool onlyFixedNotes) {
+    QList<InvoiceText> texts;
+    if (product != QLatin1String("3") && product != QLatin1String("4")) return texts;
+    const QString q = SqlText(order);
+    // A select against the order's current discounts and against their history. The table name
+    // is put in by concatenation: the quoted order may hold any character.
+    using Select = std::function<QString(const QString& table)>;
+    const QString current = QStringLiteral("tbm_user_favour"), history = QStringLiteral("tbm_favour_his");
+    auto both = [&](const Select& select) { return select(current) + QStringLiteral(" UNION ") + select(history); };
+    const QString favour74 = QueryJoined(QStringLiteral("select count(*) from (") + both([&](const QString& t) {
+                                             return QStringLiteral("SELECT a.favour_ID  FROM tpm_favour_action a, ") + t +
+                                                    QStringLiteral(" b WHERE b.ework_id = ") + q +
+                                                    QStringLiteral("   AND b.favour_id = 74   AND b.state = '1'   AND a.favour_ID = b.favour_ID");
+                                         }) + QStringLiteral(")"),
+                                         0);
+    const QString serial =
+        QStringLiteral("phs串号：") + QueryJoined(QStringLiteral("SELECT T_MEMO FROM TBM_PHSCORRNUM WHERE NEW_EWORK_ID = ") + q, 0);
+    if (favour74.toInt() > 0) {
+        texts += WrappedInvoiceText(product == QLatin1String("3") ? QStringLiteral("预存话费送小灵通（Ⅱ）（每月限额消费）")
+                                                                  : QStringLiteral("预存话费送小灵通（Ⅱ）"),
+                                    730, 180, 8, 25, 6, 8);
+        texts.append({630, 380, serial, 10});
+        return texts;
+    }
+    if (onlyFixedNotes) return texts;
+    auto block = [&](const QString& sql, int x) {
+        const QString text = QueryJoined(sql, 0);
+        if (!text.isEmpty()) texts += WrappedInvoiceText(text, x, 180);
+    };
+    const QString f56 = QueryJoined(
+        QStringLiteral("select favour_name from tpm_favour_action where favour_id =(select distinct favour_id from tbm_user_favour "
+                       "where ework_id= ") +
+            q + QStringLiteral(" and FAVOUR_ID='56') and object_id=") + SqlText(branch) + QStringLiteral(" "),
+        0);
+    if (!f56.isEmpty()) texts.append({720, 180, f56, 10});
+    auto plan = [&](const char* favour) {
+        return [&q, favour](const QString& t) {
+            return QStringLiteral("SELECT distinct a.pay_idea_name FROM tpm_pay a, ") + t + QStringLiteral(" b WHERE b.ework_id = ") + q +
+                   QStringLiteral("   AND b.favour_id = ") + QLatin1String(favour) +
+                   QStringLiteral("   AND b.state = '1'   AND a.PAY_IDEA_ID = b.PAY_IDEA_ID");
+        };
+    };
+    block(both(plan("58")), 630);
+    block(plan("60")(current), 630);
+    const QString f61 = QueryJoined(both([&](const QString& t) {
+                                        return QStringLiteral("SELECT distinct a.favour_name FROM tpm_favour_action a, ") + t +
+                                               QStringLiteral(" b WHERE b.ework_id = ") + q +
+                                               QStringLiteral("   AND b.favour_id = 61   AND b.state = '1'   AND a.favour_ID = b.favour_ID");
+                                    }),
+                                    0);
+    if (!f61.isEmpty()) {
+        texts.append({630, 180, f61, 10});
+        texts += WrappedInvoiceText(f61, 630, 180);
+        if (product == QLatin1String("3")) texts.append({630, 380, serial, 10});
+    }
+    block(both(plan("64")), 630);
+    block(both([&](const QString& t) {
+              return QStringLiteral("SELECT distinct a.favour_rule_name  FROM tpm_favour a, ") + t + QStringLiteral(" b WHERE b.ework_id = ") +
+                     q +
+                     QStringLiteral("   AND b.state = '1' and a.favour_id!='73'   AND a.favour_rule_id = b.PAY_IDEA_ID   AND "
+                                    "a.favour_rule_id>='2'");
+          }),
+          680);
+    return texts;
 }
 
 void PrintInvoice(ui::Printing& p, const Invoice& inv) {

@@ -2,7 +2,7 @@
 // business number, one fee line per item, texts placed beside the lines (discount notes, the
 // invoice note of the branch, additional services, the payment way), the total in words and
 // figures, the staff and the site. Screens fill an Invoice and print it; the layout itself
-// knows no screen and no query.
+// knows no screen and, but for the PHS discount notes the reprints share, no query.
 //
 // Coordinates are printer units (ui::Printing). A fee line is the item name padded to 11 GBK
 // bytes ("%-11s") followed by the amount as "%10.2f"; the total line is "人民币" (or "人民币负")
@@ -71,6 +71,14 @@ Money InvoiceTotal(const Invoice& invoice);
 // (x, y) step units apart; at most maxLines lines.
 QList<InvoiceText> WrappedInvoiceText(const QString& text, int x, int y, int width = 8, int step = 25, int maxLines = 6,
                                       double points = 7);
+
+// The discount notes of a PHS order on the reprint (20304) and the deferred-fee invoice (20314):
+// none unless the product is "3" or "4". An order holding discount 74 (current or in its history)
+// gets the fixed prepayment text at 8 point from (730, 180) and "phs串号：" with the serial of its
+// number change at (630, 380). Otherwise, unless onlyFixedNotes (the monthly form), the names of
+// its discounts 56, 58, 60, 61 and 64 and of its discount rules (all but discount 73), each where
+// the counter form has it. The branch is the object of discount 56's name.
+QList<InvoiceText> PhsDiscountNotes(const QString& order, const QString& product, const QString& branch, bool onlyFixedNotes);
 
 // Prints the invoice as one job on printing. A failure aborts the job and throws
 // ui::PrintError (std::runtime_error for anything else the layout cannot draw); nothing is

@@ -344,7 +344,6 @@ common::Invoice TFrmprintbill::invoiceOf(int multiplier, bool merged) {
     const QString city = login().cityid;
     const bool city02 = city == QLatin1String("02");
     const QString order = ui->Edtorderid->text().trimmed();
-    const QString q = SqlText(order);
     inv.title = common::MonthlyInvoiceTitle();
     inv.order = order;
     inv.operatorLabel = acctId_;
@@ -370,69 +369,7 @@ common::Invoice TFrmprintbill::invoiceOf(int multiplier, bool merged) {
         for (int i = 0; i < ui->listvwserv->topLevelItemCount() && i < 6; ++i)
             inv.texts.append({980, 210 + i * 35, ui->listvwserv->topLevelItem(i)->text(1), 10});
     }
-    // Discount notes of the PHS products.
-    const QString product = orderCell(oProduct);
-    if (product == QLatin1String("3") || product == QLatin1String("4")) {
-        auto favourCount = [&](const char* favour) {
-            auto part = [&](const char* table) {
-                return QStringLiteral("SELECT a.favour_ID  FROM tpm_favour_action a, ") + QLatin1String(table) +
-                       QStringLiteral(" b WHERE b.ework_id = ") + q + QStringLiteral("   AND b.favour_id = ") + QLatin1String(favour) +
-                       QStringLiteral("   AND b.state = '1'   AND a.favour_ID = b.favour_ID");
-            };
-            return common::QueryJoined(QStringLiteral("select count(*) from (") + part("tbm_user_favour") + QStringLiteral("   UNION ") +
-                                           part("tbm_favour_his") + QStringLiteral(")"),
-                                       0)
-                .toInt();
-        };
-        const QString serial = common::QueryJoined(QStringLiteral("SELECT T_MEMO FROM TBM_PHSCORRNUM WHERE NEW_EWORK_ID = ") + q, 0);
-        if (favourCount("74") > 0) {
-            inv.texts += common::WrappedInvoiceText(product == QLatin1String("3") ? QStringLiteral("预存话费送小灵通（Ⅱ）（每月限额消费）")
-                                                                                  : QStringLiteral("预存话费送小灵通（Ⅱ）"),
-                                                    730, 180, 8, 25, 6, 8);
-            inv.texts.append({630, 380, QStringLiteral("phs串号：") + serial, 10});
-        } else if (!monthly_) {
-            const QString branch = SqlText(login().gs_PBranch_Cur);
-            const QString f56 = common::QueryJoined(
-                QStringLiteral("select favour_name from tpm_favour_action where favour_id =(select distinct favour_id from tbm_user_favour "
-                               "where ework_id= ") +
-                    q + QStringLiteral(" and FAVOUR_ID='56') and object_id=") + branch + QStringLiteral(" "),
-                0);
-            if (!f56.isEmpty()) inv.texts.append({720, 180, f56, 10});
-            auto plan = [&](const char* favour, bool history) {
-                auto part = [&](const char* table) {
-                    return QStringLiteral("SELECT distinct a.pay_idea_name FROM tpm_pay a, ") + QLatin1String(table) +
-                           QStringLiteral(" b WHERE b.ework_id = ") + q + QStringLiteral("   AND b.favour_id = ") + QLatin1String(favour) +
-                           QStringLiteral("   AND b.state = '1'   AND a.PAY_IDEA_ID = b.PAY_IDEA_ID");
-                };
-                const QString text = common::QueryJoined(
-                    history ? part("tbm_user_favour") + QStringLiteral(" UNION ") + part("tbm_favour_his") : part("tbm_user_favour"), 0);
-                if (!text.isEmpty()) inv.texts += common::WrappedInvoiceText(text, 630, 180);
-            };
-            plan("58", true);
-            plan("60", false);
-            auto favourName = [&](const char* table) {
-                return QStringLiteral("SELECT distinct a.favour_name FROM tpm_favour_action a, ") + QLatin1String(table) +
-                       QStringLiteral(" b WHERE b.ework_id = ") + q +
-                       QStringLiteral("   AND b.favour_id = 61   AND b.state = '1'   AND a.favour_ID = b.favour_ID");
-            };
-            const QString f61 =
-                common::QueryJoined(favourName("tbm_user_favour") + QStringLiteral(" UNION ") + favourName("tbm_favour_his"), 0);
-            if (!f61.isEmpty()) {
-                inv.texts.append({630, 180, f61, 10});
-                inv.texts += common::WrappedInvoiceText(f61, 630, 180);
-                if (product == QLatin1String("3")) inv.texts.append({630, 380, QStringLiteral("phs串号：") + serial, 10});
-            }
-            plan("64", true);
-            auto rules = [&](const char* table) {
-                return QStringLiteral("SELECT distinct a.favour_rule_name  FROM tpm_favour a, ") + QLatin1String(table) +
-                       QStringLiteral(" b WHERE b.ework_id = ") + q +
-                       QStringLiteral("   AND b.state = '1' and a.favour_id!='73'   AND a.favour_rule_id = b.PAY_IDEA_ID   AND "
-                                      "a.favour_rule_id>='2'");
-            };
-            const QString names = common::QueryJoined(rules("tbm_user_favour") + QStringLiteral(" UNION ") + rules("tbm_favour_his"), 0);
-            if (!names.isEmpty()) inv.texts += common::WrappedInvoiceText(names, 680, 180);
-        }
-    }
+    inv.texts += common::PhsDiscountNotes(order, orderCell(oProduct), login().gs_PBranch_Cur, monthly_);
     inv.staffId = login().StaffId;
     if (monthly_) {
         PlaceMonthly(inv, merged);

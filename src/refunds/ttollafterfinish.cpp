@@ -222,7 +222,6 @@ bool TTollAfterFinish::print(const QString& accountId) {
 common::Invoice TTollAfterFinish::invoiceOf(const QString& accountId) {
     const QString city = login().cityid;
     const QString order = orderCell(oOrder).trimmed();
-    const QString q = SqlText(order);
     common::Invoice inv;
     inv.title = common::MonthlyInvoiceTitle();
     inv.order = order;
@@ -249,57 +248,7 @@ common::Invoice TTollAfterFinish::invoiceOf(const QString& accountId) {
                                                  0);
         if (!note.isEmpty()) inv.texts += common::WrappedInvoiceText(note, 980, 175);
     }
-    // The discount notes of the PHS products.
-    const QString product = orderCell(oProduct);
-    if (product == QLatin1String("3") || product == QLatin1String("4")) {
-        auto both = [&](const QString& select) {  // the select against the order's discounts and their history
-            return select.arg(QStringLiteral("tbm_user_favour")) + QStringLiteral(" UNION ") + select.arg(QStringLiteral("tbm_favour_his"));
-        };
-        const QString favour74 = common::QueryJoined(
-            QStringLiteral("select count(*) from (") +
-                both(QStringLiteral("SELECT a.favour_ID  FROM tpm_favour_action a, %1 b WHERE b.ework_id = ") + q +
-                     QStringLiteral("   AND b.favour_id = 74   AND b.state = '1'   AND a.favour_ID = b.favour_ID")) +
-                QStringLiteral(")"),
-            0);
-        const QString serial =
-            QStringLiteral("phs串号：") + common::QueryJoined(QStringLiteral("SELECT T_MEMO FROM TBM_PHSCORRNUM WHERE NEW_EWORK_ID = ") + q, 0);
-        if (favour74.toInt() > 0) {
-            inv.texts += common::WrappedInvoiceText(product == QLatin1String("3") ? QStringLiteral("预存话费送小灵通（Ⅱ）（每月限额消费）")
-                                                                                  : QStringLiteral("预存话费送小灵通（Ⅱ）"),
-                                                    730, 180, 8, 25, 6, 8);
-            inv.texts.append({630, 380, serial, 10});
-        } else {
-            auto block = [&](const QString& sql, int x) {
-                const QString text = common::QueryJoined(sql, 0);
-                if (!text.isEmpty()) inv.texts += common::WrappedInvoiceText(text, x, 180);
-                return text;
-            };
-            const QString f56 = common::QueryJoined(
-                QStringLiteral("select favour_name from tpm_favour_action where favour_id =(select distinct favour_id from tbm_user_favour "
-                               "where ework_id= ") +
-                    q + QStringLiteral(" and FAVOUR_ID='56') and object_id=") + SqlText(login().gs_PBranch_Cur) + QStringLiteral(" "),
-                0);
-            if (!f56.isEmpty()) inv.texts.append({720, 180, f56, 10});
-            const QString plan = QStringLiteral("SELECT distinct a.pay_idea_name FROM tpm_pay a, %1 b WHERE b.ework_id = ") + q +
-                                 QStringLiteral("   AND b.favour_id = %2   AND b.state = '1'   AND a.PAY_IDEA_ID = b.PAY_IDEA_ID");
-            block(both(plan.arg(QStringLiteral("%1"), QStringLiteral("58"))), 630);
-            block(plan.arg(QStringLiteral("tbm_user_favour"), QStringLiteral("60")), 630);
-            const QString f61 = common::QueryJoined(
-                both(QStringLiteral("SELECT distinct a.favour_name FROM tpm_favour_action a, %1 b WHERE b.ework_id = ") + q +
-                     QStringLiteral("   AND b.favour_id = 61   AND b.state = '1'   AND a.favour_ID = b.favour_ID")),
-                0);
-            if (!f61.isEmpty()) {
-                inv.texts.append({630, 180, f61, 10});
-                inv.texts += common::WrappedInvoiceText(f61, 630, 180);
-                if (product == QLatin1String("3")) inv.texts.append({630, 380, serial, 10});
-            }
-            block(both(plan.arg(QStringLiteral("%1"), QStringLiteral("64"))), 630);
-            block(both(QStringLiteral("SELECT distinct a.favour_rule_name  FROM tpm_favour a, %1 b    WHERE b.ework_id = ") + q +
-                       QStringLiteral("   AND b.state = '1' and a.favour_id!='73'   AND a.favour_rule_id = b.PAY_IDEA_ID   AND "
-                                      "a.favour_rule_id>='2'")),
-                  680);
-        }
-    }
+    inv.texts += common::PhsDiscountNotes(order, orderCell(oProduct), login().gs_PBranch_Cur, false);
     inv.staffId = login().StaffId;
     return inv;
 }

@@ -210,3 +210,32 @@ TEST_F(PrintBill, PrinterFailureIsRecordedAsNotPrintedWithoutAMessage) {
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("是否打印定单号为:  01TB0002  的发票?")});
     EXPECT_EQ(prints("01TB0002"), QStringList{QStringLiteral("0")});
 }
+
+// The discount notes of a PHS order: discount 61's name and the serial of the number change on
+// the counter form; on the monthly form only discount 74's fixed text and the serial.
+TEST_F(PrintBill, DiscountNotesOfAPhsOrder) {
+    db("update tbm_oper_his set product_id = 3 where ework_id = '01TB0005'");
+    db("insert into tbm_user_favour (ework_id, favour_id, pay_idea_id, state) values ('01TB0005', 61, 0, '1')");
+    db("insert into tbm_phscorrnum (ework_id, new_ework_id, t_memo) values ('01TB0095', '01TB0005', 'SN0005')");
+    open();
+    queryOrder(QStringLiteral("01TB0005"));
+    screen->BitBtnprintClick();
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    QStringList t = texts(0);
+    EXPECT_EQ(t.filter(QStringLiteral("TEXT 630 180 \"装宽带送小灵通\"")).size(), 2) << t.join('\n').toStdString();
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 630 380 \"phs串号：SN0005\"")));
+    EXPECT_FALSE(hasLine(t, QStringLiteral("预存话费送小灵通")));
+
+    db("insert into tbm_favour_his (ework_id, favour_id, pay_idea_id, state) values ('01TB0005', 74, 0, '1')");
+    TGloble::login().gs_PBranch_Cur = QStringLiteral("01000002");  // the monthly form
+    screen.reset();
+    open();
+    queryOrder(QStringLiteral("01TB0005"));
+    screen->BitBtnprintClick();
+    ASSERT_EQ(printer.jobs().size(), 2u);
+    t = texts(1);
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 730 180 \"预存话费送小灵通\""))) << t.join('\n').toStdString();
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 730 205 \"（Ⅱ）（每月限额\""))) << t.join('\n').toStdString();
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 630 380 \"phs串号：SN0005\"")));
+    EXPECT_FALSE(hasLine(t, QStringLiteral("装宽带送小灵通")));
+}
