@@ -36,7 +36,8 @@ QList<InvoiceText> WrappedInvoiceText(const QString& text, int x, int y, int wid
     return out;
 }
 
-QList<InvoiceText> PhsDiscountNotes(const QString& order, const QString& product, const QString& branch, bool onlyFixedNotes) {
+QList<InvoiceText> PhsDiscountNotes(const QString& order, const QString& product, const QString& branch, bool onlyFixedNotes,
+                                    const QStringList& services) {
     QList<InvoiceText> texts;
     if (product != QLatin1String("3") && product != QLatin1String("4")) return texts;
     const QString q = SqlText(order);
@@ -99,6 +100,11 @@ QList<InvoiceText> PhsDiscountNotes(const QString& order, const QString& product
                                     "a.favour_rule_id>='2'");
           }),
           680);
+    for (const QString& service : services)
+        if (service.contains(QStringLiteral("168"))) {
+            texts += WrappedInvoiceText(QStringLiteral("168信息包月"), 880, 180);
+            break;
+        }
     return texts;
 }
 

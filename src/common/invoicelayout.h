@@ -77,8 +77,11 @@ QList<InvoiceText> WrappedInvoiceText(const QString& text, int x, int y, int wid
 // gets the fixed prepayment text at 8 point from (730, 180) and "phs串号：" with the serial of its
 // number change at (630, 380). Otherwise, unless onlyFixedNotes (the monthly form), the names of
 // its discounts 56, 58, 60, 61 and 64 and of its discount rules (all but discount 73), each where
-// the counter form has it. The branch is the object of discount 56's name.
-QList<InvoiceText> PhsDiscountNotes(const QString& order, const QString& product, const QString& branch, bool onlyFixedNotes);
+// the counter form has it, and "168信息包月" from (880, 180) when one of the order's additional
+// services (services: their names) is the 168 information package. The branch is the object of
+// discount 56's name.
+QList<InvoiceText> PhsDiscountNotes(const QString& order, const QString& product, const QString& branch, bool onlyFixedNotes,
+                                    const QStringList& services = {});
 
 // Prints the invoice as one job on printing. A failure aborts the job and throws
 // ui::PrintError (std::runtime_error for anything else the layout cannot draw); nothing is

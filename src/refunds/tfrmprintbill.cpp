@@ -369,7 +369,9 @@ common::Invoice TFrmprintbill::invoiceOf(int multiplier, bool merged) {
         for (int i = 0; i < ui->listvwserv->topLevelItemCount() && i < 6; ++i)
             inv.texts.append({980, 210 + i * 35, ui->listvwserv->topLevelItem(i)->text(1), 10});
     }
-    inv.texts += common::PhsDiscountNotes(order, orderCell(oProduct), login().gs_PBranch_Cur, monthly_);
+    QStringList services;
+    for (int i = 0; i < ui->listvwserv->topLevelItemCount(); ++i) services << ui->listvwserv->topLevelItem(i)->text(1);
+    inv.texts += common::PhsDiscountNotes(order, orderCell(oProduct), login().gs_PBranch_Cur, monthly_, services);
     inv.staffId = login().StaffId;
     if (monthly_) {
         PlaceMonthly(inv, merged);

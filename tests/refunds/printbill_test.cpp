@@ -211,12 +211,15 @@ TEST_F(PrintBill, PrinterFailureIsRecordedAsNotPrintedWithoutAMessage) {
     EXPECT_EQ(prints("01TB0002"), QStringList{QStringLiteral("0")});
 }
 
-// The discount notes of a PHS order: discount 61's name and the serial of the number change on
-// the counter form; on the monthly form only discount 74's fixed text and the serial.
+// The discount notes of a PHS order: discount 61's name, the serial of the number change and the
+// 168 information package (an additional service) on the counter form; on the monthly form only
+// discount 74's fixed text and the serial.
 TEST_F(PrintBill, DiscountNotesOfAPhsOrder) {
     db("update tbm_oper_his set product_id = 3 where ework_id = '01TB0005'");
     db("insert into tbm_user_favour (ework_id, favour_id, pay_idea_id, state) values ('01TB0005', 61, 0, '1')");
     db("insert into tbm_phscorrnum (ework_id, new_ework_id, t_memo) values ('01TB0095', '01TB0005', 'SN0005')");
+    db("insert into tpm_serv (serv_id, serv_name, state) values (9168, '168声讯信息台', '1')");
+    db("insert into tbm_newfun_info (ework_id, newfunc_id, action_flag, state) values ('01TB0005', '9168', '1', '1')");
     open();
     queryOrder(QStringLiteral("01TB0005"));
     screen->BitBtnprintClick();
@@ -225,6 +228,7 @@ TEST_F(PrintBill, DiscountNotesOfAPhsOrder) {
     EXPECT_EQ(t.filter(QStringLiteral("TEXT 630 180 \"装宽带送小灵通\"")).size(), 2) << t.join('\n').toStdString();
     EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 630 380 \"phs串号：SN0005\"")));
     EXPECT_FALSE(hasLine(t, QStringLiteral("预存话费送小灵通")));
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 880 180 \"168信息包月\" 宋体 7")));
 
     db("insert into tbm_favour_his (ework_id, favour_id, pay_idea_id, state) values ('01TB0005', 74, 0, '1')");
     TGloble::login().gs_PBranch_Cur = QStringLiteral("01000002");  // the monthly form
@@ -238,4 +242,5 @@ TEST_F(PrintBill, DiscountNotesOfAPhsOrder) {
     EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 730 205 \"（Ⅱ）（每月限额\""))) << t.join('\n').toStdString();
     EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 630 380 \"phs串号：SN0005\"")));
     EXPECT_FALSE(hasLine(t, QStringLiteral("装宽带送小灵通")));
+    EXPECT_FALSE(hasLine(t, QStringLiteral("168信息包月")));
 }
