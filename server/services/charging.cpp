@@ -81,11 +81,16 @@ struct OrderRow {
     std::string city, branch, site, askId, userId, actionType, product, installFlag, payStatus;
 };
 
-OrderRow readOrder(sqlite3* db, const std::string& order, std::string& error) {
+// With forUpdate the order's row stays locked to the end of the transaction (PostgreSQL; on
+// SQLite the write lock already keeps other writers out): a second counter charging the same
+// order waits here and then reads the status the first one left.
+OrderRow readOrder(DbRef db, const std::string& order, std::string& error, bool forUpdate = false) {
     OrderRow o;
     Statement s(db,
-                "select city_id, object_id, site_id, ask_id, user_id, action_type_id, product_id, install_flag, "
-                "pay_status from tbm_oper_his where ework_id = ? and state = '1'");
+                (std::string("select city_id, object_id, site_id, ask_id, user_id, action_type_id, product_id, "
+                             "install_flag, pay_status from tbm_oper_his where ework_id = ? and state = '1'") +
+                 (forUpdate && db.isPostgres() ? " for update" : ""))
+                    .c_str());
     s.bind(1, order);
     if (s.next()) {
         o.found = true;
@@ -220,7 +225,7 @@ ServiceOutcome orderFeeItems(ServiceContext& c) {
     FeeItemsRequest req = FeeItemsRequest::read(c);
     if (auto refusal = req.validate(); !refusal.empty()) return ServiceOutcome::failure(refusal);
     std::string error;
-    const OrderRow order = readOrder(c.db, req.order, error);
+    const OrderRow order = readOrder(c, req.order, error);
     if (!error.empty()) return ServiceOutcome::failure(error);
     if (auto refusal = orderRefusal(order, req.order); !refusal.empty()) return ServiceOutcome::failure(refusal);
     const std::string city = order.city.empty() ? req.order.substr(0, 2) : order.city;
@@ -239,7 +244,7 @@ ServiceOutcome orderFeeItems(ServiceContext& c) {
 
     // The action on the product: city before every city, exact previous product before any.
     {
-        Statement s(c.db,
+        Statement s(c,
                     "select (case when city_id = ?1 then 0 else 2 end) + (case when old_product_id = 0 then 1 else 0 end) "
                     "as lvl, acct_item_type_id, price, print_flag, initial_type_id from tpm_action_toll "
                     "where action_type_id = ?2 and product_id = ?3 and city_id in (?1, '00') "
@@ -250,7 +255,7 @@ ServiceOutcome orderFeeItems(ServiceContext& c) {
         for (const auto& [item, fee] : rows) put(item, fee, false);
     }
     // Additional services added ('1') and removed ('2'): each service's own best list.
-    Statement serv(c.db,
+    Statement serv(c,
                    "select (case when city_id = ?1 then 0 else 2 end) + (case when product_id = 0 then 1 else 0 end) "
                    "as lvl, acct_item_type_id, price, print_flag, initial_type_id from tpm_serv_toll "
                    "where serv_id = ?2 and action_flag = ?3 and city_id in (?1, '00') and product_id in (?4, 0) "
@@ -266,7 +271,7 @@ ServiceOutcome orderFeeItems(ServiceContext& c) {
     }
     // The package's prices replace the action's for the same item.
     if (req.packFlag == "1" || (req.packFlag.empty() && !req.pack.empty())) {
-        Statement s(c.db,
+        Statement s(c,
                     "select (case when city_id = ?1 then 0 else 4 end) + (case when action_type_id = 0 then 2 else 0 end) "
                     "+ (case when product_id = 0 then 1 else 0 end) as lvl, acct_item_type_id, price, print_flag, "
                     "initial_type_id from tpm_pack_toll where pack_id = ?2 and city_id in (?1, '00') "
@@ -277,7 +282,7 @@ ServiceOutcome orderFeeItems(ServiceContext& c) {
         for (const auto& [item, fee] : rows) put(item, fee, true);
     }
 
-    Statement name(c.db, "select acct_item_type_name from tpm_acct_item_type where acct_item_type_id = ?");
+    Statement name(c, "select acct_item_type_name from tpm_acct_item_type where acct_item_type_id = ?");
     for (const auto& [code, fee] : items) {
         const std::string item = std::to_string(code);
         name.reset();
@@ -299,15 +304,13 @@ ServiceOutcome orderFeeItems(ServiceContext& c) {
 // Discount records of an order (tbm_user_favour, init_pay_flag '1')
 // ---------------------------------------------------------------------------------------
 
-const char* const kNow = "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
-
 // Orders whose charge is collected or saved keep the discounts they were charged with.
 bool chargedOrSaved(const OrderRow& o) { return o.payStatus == "1" || o.payStatus == "2" || o.payStatus == "3"; }
 
 // Gives up the order's discount rows chosen by the condition (held rows only): they stay in
 // tbm_user_favour as given up (action_flag '2', state '0') until MBM_01_0145 moves them to the
 // history. Returns the rows given up, or -1 with the error.
-int giveUpDiscounts(sqlite3* db, const std::string& order, const std::string& condition, const std::string& keep,
+int giveUpDiscounts(DbRef db, const std::string& order, const std::string& condition, const std::string& keep,
                     std::string& error) {
     const std::string sql = "update tbm_user_favour set action_flag = '2', state = '0' where ework_id = ?1 "
                             "and init_pay_flag = '1' and action_flag = '1' and state = '1' and " +
@@ -318,7 +321,7 @@ int giveUpDiscounts(sqlite3* db, const std::string& order, const std::string& co
         error = s.error();
         return -1;
     }
-    return sqlite3_changes(db);
+    return s.changes();
 }
 
 struct DiscountChoice {
@@ -370,7 +373,7 @@ ServiceOutcome saveOrderDiscount(ServiceContext& c) {
     DiscountChoice req = DiscountChoice::read(c);
     if (auto refusal = req.validate(); !refusal.empty()) return ServiceOutcome::failure(refusal);
     std::string error;
-    const OrderRow order = readOrder(c.db, req.order, error);
+    const OrderRow order = readOrder(c, req.order, error);
     if (!error.empty()) return ServiceOutcome::failure(error);
     if (auto refusal = orderRefusal(order, req.order); !refusal.empty()) return ServiceOutcome::failure(refusal);
     if (order.city != req.city) return ServiceOutcome::failure("定单" + req.order + "不属于地市" + req.city + "！");
@@ -381,8 +384,8 @@ ServiceOutcome saveOrderDiscount(ServiceContext& c) {
 
     std::string favourId;
     if (!req.rule.empty()) {
-        Statement rule(c.db,
-                       (std::string("select favour_id, eff_date <= ") + kNow + " and exp_date >= " + kNow +
+        Statement rule(c,
+                       (std::string("select favour_id, eff_date <= ") + nowSql(c) + " and exp_date >= " + nowSql(c) +
                         " from tpm_favour where favour_rule_id = ? and object_id = ?")
                            .c_str());
         rule.bind(1, req.rule).bind(2, req.branch);
@@ -392,7 +395,7 @@ ServiceOutcome saveOrderDiscount(ServiceContext& c) {
         }
         favourId = rule.text(0);
         if (rule.text(1) != "1") return ServiceOutcome::failure("优惠规则" + req.rule + "不在有效期内！");
-        Statement offered(c.db,
+        Statement offered(c,
                           "select count(*) from tpm_favour_toll where favour_rule_id = ? and object_id = ? "
                           "and action_type_id = ? and product_id = ?");
         offered.bind(1, req.rule).bind(2, req.branch).bind(3, order.actionType).bind(4, order.product);
@@ -401,17 +404,17 @@ ServiceOutcome saveOrderDiscount(ServiceContext& c) {
         if (n == "0") return ServiceOutcome::failure("优惠规则" + req.rule + "不适用于该定单的动作类型和产品！");
     }
 
-    const int givenUp = giveUpDiscounts(c.db, req.order, "pick_flag = '1'", req.rule, error);
+    const int givenUp = giveUpDiscounts(c, req.order, "pick_flag = '1'", req.rule, error);
     if (givenUp < 0) return ServiceOutcome::failure(error);
     if (!req.rule.empty()) {
-        Statement held(c.db,
+        Statement held(c,
                        "select count(*) from tbm_user_favour where ework_id = ? and init_pay_flag = '1' "
                        "and action_flag = '1' and state = '1' and pay_idea_id = ?");
         held.bind(1, req.order).bind(2, req.rule);
         std::string n;
         if (!held.scalar(n)) return ServiceOutcome::failure(held.error());
         if (n == "0") {
-            Statement insert(c.db,
+            Statement insert(c,
                              "insert into tbm_user_favour (ework_id, user_id, city_id, favour_id, pay_idea_id, "
                              "init_pay_flag, action_flag, state, pick_flag) values (?, ?, ?, ?, ?, '1', '1', '1', '1')");
             insert.bind(1, req.order).bind(2, order.userId).bind(3, order.city).bind(4, favourId).bind(5, req.rule);
@@ -431,25 +434,25 @@ ServiceOutcome reevaluateOrderDiscounts(ServiceContext& c) {
     const std::string orderId = field(c, 1);
     if (orderId.empty()) return ServiceOutcome::failure("定单编号不能为空！");
     std::string error;
-    const OrderRow order = readOrder(c.db, orderId, error);
+    const OrderRow order = readOrder(c, orderId, error);
     if (!error.empty()) return ServiceOutcome::failure(error);
     if (auto refusal = orderRefusal(order, orderId); !refusal.empty()) return ServiceOutcome::failure(refusal);
     int givenUp = 0;
     if (!chargedOrSaved(order)) {
-        Statement s(c.db,
+        Statement s(c,
                     (std::string("update tbm_user_favour set action_flag = '2', state = '0' where ework_id = ?1 "
                                  "and init_pay_flag = '1' and action_flag = '1' and state = '1' and exists ("
                                  "select 1 from tpm_favour f where f.favour_rule_id = tbm_user_favour.pay_idea_id "
                                  "and f.object_id = ?2) and not exists (select 1 from tpm_favour f where "
                                  "f.favour_rule_id = tbm_user_favour.pay_idea_id and f.object_id = ?2 and "
                                  "f.eff_date <= ") +
-                     kNow + " and f.exp_date >= " + kNow + ")")
+                     nowSql(c) + " and f.exp_date >= " + nowSql(c) + ")")
                         .c_str());
         s.bind(1, orderId).bind(2, order.branch);
         if (!s.run()) return ServiceOutcome::failure(s.error());
-        givenUp = sqlite3_changes(c.db);
+        givenUp = s.changes();
     }
-    Statement held(c.db,
+    Statement held(c,
                    "select count(*) from tbm_user_favour where ework_id = ? and init_pay_flag = '1' "
                    "and action_flag = '1' and state = '1'");
     held.bind(1, orderId);
@@ -467,23 +470,23 @@ ServiceOutcome archiveGivenUpDiscounts(ServiceContext& c) {
     const std::string orderId = field(c, 1);
     if (orderId.empty()) return ServiceOutcome::failure("定单编号不能为空！");
     std::string error;
-    const OrderRow order = readOrder(c.db, orderId, error);
+    const OrderRow order = readOrder(c, orderId, error);
     if (!error.empty()) return ServiceOutcome::failure(error);
     if (!order.found) return ServiceOutcome::failure("定单" + orderId + "不存在，请检查定单编号！");
-    Statement copy(c.db,
+    Statement copy(c,
                    (std::string("insert into tbm_favour_his (ework_id, user_id, city_id, favour_id, pay_idea_id, "
                                 "pay_idea_type, init_pay_flag, project_id, pay_value, use_months, action_flag, state, "
                                 "his_date) select ework_id, user_id, city_id, favour_id, pay_idea_id, pay_idea_type, "
                                 "init_pay_flag, project_id, pay_value, use_months, action_flag, state, ") +
-                    kNow + " from tbm_user_favour where ework_id = ? and state = '0' order by seq")
+                    nowSql(c) + " from tbm_user_favour where ework_id = ? and state = '0' order by seq")
                        .c_str());
     copy.bind(1, orderId);
     if (!copy.run()) return ServiceOutcome::failure(copy.error());
-    const int moved = sqlite3_changes(c.db);
-    Statement remove(c.db, "delete from tbm_user_favour where ework_id = ? and state = '0'");
+    const int moved = copy.changes();
+    Statement remove(c, "delete from tbm_user_favour where ework_id = ? and state = '0'");
     remove.bind(1, orderId);
     if (!remove.run()) return ServiceOutcome::failure(remove.error());
-    if (sqlite3_changes(c.db) != moved) return ServiceOutcome::failure("优惠记录转历史失败，请重试！");
+    if (remove.changes() != moved) return ServiceOutcome::failure("优惠记录转历史失败，请重试！");
     c.reply.addUnbounded(fml::FIELD(1), std::to_string(moved));
     return ServiceOutcome::success();
 }
@@ -529,7 +532,7 @@ ServiceOutcome changePhsPrepaidRule(ServiceContext& c) {
     }
     const PhsRuleLine& first = lines.front();
     std::string error;
-    const OrderRow order = readOrder(c.db, first.order, error);
+    const OrderRow order = readOrder(c, first.order, error);
     if (!error.empty()) return ServiceOutcome::failure(error);
     if (auto refusal = orderRefusal(order, first.order); !refusal.empty()) return ServiceOutcome::failure(refusal);
     if (order.actionType != "79")
@@ -537,7 +540,7 @@ ServiceOutcome changePhsPrepaidRule(ServiceContext& c) {
     if (chargedOrSaved(order))
         return ServiceOutcome::failure("定单" + first.order + "已收费或已保存费用，不能再变更预存规则！");
 
-    Statement standard(c.db, "select amount from tpm_phs_rule_toll where favour_rule_id = ? and acct_item_type_id = ?");
+    Statement standard(c, "select amount from tpm_phs_rule_toll where favour_rule_id = ? and acct_item_type_id = ?");
     for (const auto& l : lines) {
         standard.reset();
         standard.bind(1, l.rule).bind(2, l.item);
@@ -553,13 +556,13 @@ ServiceOutcome changePhsPrepaidRule(ServiceContext& c) {
     }
 
     if (first.mode == "4") {
-        Statement retire(c.db, "update tbm_phs_rule_fee set state = '0' where ework_id = ? and state = '1'");
+        Statement retire(c, "update tbm_phs_rule_fee set state = '0' where ework_id = ? and state = '1'");
         retire.bind(1, first.order);
         if (!retire.run()) return ServiceOutcome::failure(retire.error());
-        Statement insert(c.db,
+        Statement insert(c,
                          (std::string("insert into tbm_phs_rule_fee (ework_id, favour_rule_id, acct_item_type_id, "
                                       "amount, change_mode, state, oper_date) values (?, ?, ?, ?, '4', '1', ") +
-                          kNow + ")")
+                          nowSql(c) + ")")
                              .c_str());
         for (const auto& l : lines) {
             insert.reset();
@@ -567,13 +570,13 @@ ServiceOutcome changePhsPrepaidRule(ServiceContext& c) {
             if (!insert.run()) return ServiceOutcome::failure(insert.error());
         }
     } else {
-        Statement retire(c.db,
+        Statement retire(c,
                          "update tbm_phs_rule_fee set state = '0', change_mode = '3' where ework_id = ? "
                          "and favour_rule_id = ? and state = '1'");
         retire.bind(1, first.order).bind(2, first.rule);
         if (!retire.run()) return ServiceOutcome::failure(retire.error());
     }
-    Statement current(c.db, "select count(*) from tbm_phs_rule_fee where ework_id = ? and state = '1'");
+    Statement current(c, "select count(*) from tbm_phs_rule_fee where ework_id = ? and state = '1'");
     current.bind(1, first.order);
     std::string rows;
     if (!current.scalar(rows)) return ServiceOutcome::failure(current.error());
@@ -683,16 +686,16 @@ ServiceOutcome saveInstallmentThresholds(ServiceContext& c) {
 
     const std::string& orderId = rows.front().order;
     std::string error;
-    const OrderRow order = readOrder(c.db, orderId, error);
+    const OrderRow order = readOrder(c, orderId, error);
     if (!error.empty()) return ServiceOutcome::failure(error);
     if (auto refusal = orderRefusal(order, orderId); !refusal.empty()) return ServiceOutcome::failure(refusal);
 
-    Statement userOfOrder(c.db, "select count(*) from tbm_reso_change where ework_id = ? and user_id = ? and state = '1'");
-    Statement account(c.db,
+    Statement userOfOrder(c, "select count(*) from tbm_reso_change where ework_id = ? and user_id = ? and state = '1'");
+    Statement account(c,
                       "select count(*) from tcm_user_acct a, tcm_acct b where a.user_id = ? and a.acct_id = ? "
                       "and a.state = '1' and b.acct_id = a.acct_id and b.state = '1'");
-    Statement item(c.db, "select count(*) from tpm_acct_item_type where acct_item_type_id = ?");
-    Statement type(c.db, "select count(*) from tsm_para_value where para_id = '089' and value_id = ? and state = '1'");
+    Statement item(c, "select count(*) from tpm_acct_item_type where acct_item_type_id = ?");
+    Statement type(c, "select count(*) from tsm_para_value where para_id = '089' and value_id = ? and state = '1'");
     const auto counts = [&](Statement& s, std::initializer_list<std::string> values) {
         s.reset();
         int k = 1;
@@ -741,18 +744,18 @@ ServiceOutcome saveInstallmentThresholds(ServiceContext& c) {
             return ServiceOutcome::failure("费用科目" + code + "的固定金额阀值之和超过费用总额！");
     }
 
-    Statement clear(c.db, "delete from tbm_acct_threshold where ework_id = ? and acct_item_type_id = ?");
+    Statement clear(c, "delete from tbm_acct_threshold where ework_id = ? and acct_item_type_id = ?");
     for (const auto& [code, s] : sums) {
         clear.reset();
         clear.bind(1, orderId).bind(2, code);
         if (!clear.run()) return ServiceOutcome::failure(clear.error());
     }
-    Statement insert(c.db,
+    Statement insert(c,
                      (std::string("insert into tbm_acct_threshold (ework_id, user_id, acct_id, acct_item_type_id, "
                                   "threshold_type, threshold, fee_type, fee_total, part_value, part_unit, part_count, "
                                   "begin_date, staff_id, note, operate_id, bureau_id, oper_date) values "
                                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
-                      kNow + ")")
+                      nowSql(c) + ")")
                          .c_str());
     for (const auto& r : rows) {
         insert.reset();
@@ -851,7 +854,7 @@ struct OrderExtra {
     std::string askId, userId, selNum;
 };
 
-OrderExtra readOrderExtra(sqlite3* db, const std::string& order) {
+OrderExtra readOrderExtra(DbRef db, const std::string& order) {
     OrderExtra e;
     Statement s(db, "select ask_id, user_id, sel_num from tbm_oper_his where ework_id = ? and state = '1'");
     s.bind(1, order);
@@ -864,7 +867,7 @@ OrderExtra readOrderExtra(sqlite3* db, const std::string& order) {
 }
 
 // Sets the order's payment status on its valid rows (the history row and the row in progress).
-bool setOrderStatus(sqlite3* db, const std::string& order, const std::string& status, const std::string& payWay,
+bool setOrderStatus(DbRef db, const std::string& order, const std::string& status, const std::string& payWay,
                     std::string& error) {
     for (const char* table : {"tbm_oper_his", "tbm_oper_list"}) {
         const std::string sql = std::string("update ") + table +
@@ -904,7 +907,7 @@ ServiceOutcome commitCharge(ServiceContext& c) {
     if (direction != "+" && direction != "-")
         return ServiceOutcome::failure("收支标志[" + direction + "]不正确：只能为\"+\"或\"-\"！");
     std::string error;
-    const OrderRow order = readOrder(c.db, orderNo, error);
+    const OrderRow order = readOrder(c, orderNo, error, true);
     if (!error.empty()) return ServiceOutcome::failure(error);
     if (auto refusal = orderRefusal(order, orderNo); !refusal.empty()) return ServiceOutcome::failure(refusal);
     const std::string city = field(c, 15);
@@ -921,7 +924,7 @@ ServiceOutcome commitCharge(ServiceContext& c) {
         return ServiceOutcome::failure("定单" + orderNo + "的缴款状态已是\"" + statusName(order.payStatus) +
                                        "\"，不能再处理收费！请重新查询该定单。");
     {
-        Statement standing(c.db, "select count(*) from tbm_pay_record where ework_id = ? and state in ('0', '5')");
+        Statement standing(c, "select count(*) from tbm_pay_record where ework_id = ? and state in ('0', '5')");
         standing.bind(1, orderNo);
         std::string n;
         if (!standing.scalar(n)) return ServiceOutcome::failure(standing.error());
@@ -955,11 +958,11 @@ ServiceOutcome commitCharge(ServiceContext& c) {
 
     std::string recordNo;
     {
-        Statement next(c.db, "select coalesce(max(pay_record), 0) + 1 from tbm_pay_record where ework_id = ?");
+        Statement next(c, "select coalesce(max(pay_record), 0) + 1 from tbm_pay_record where ework_id = ?");
         next.bind(1, orderNo);
         if (!next.scalar(recordNo)) return ServiceOutcome::failure(next.error());
     }
-    const OrderExtra extra = readOrderExtra(c.db, orderNo);
+    const OrderExtra extra = readOrderExtra(c, orderNo);
     std::int64_t fact = 0, due = 0;
     for (const auto& l : lines)
         if (l.way != "05") {
@@ -967,11 +970,11 @@ ServiceOutcome commitCharge(ServiceContext& c) {
             due += l.due;
         }
     const std::string rule = isDigits(field(c, 17)) ? numberKey(field(c, 17)) : std::string();
-    Statement record(c.db,
+    Statement record(c,
                      (std::string("insert into tbm_pay_record (ework_id, pay_record, ask_id, inout_flag, fact_cash, must_cash, "
                                   "pay_type, initial_type_id, payee_id, pay_site_id, pay_date, favour_rule_id, state, note) "
                                   "values (?, ?, ?, '+', ?, ?, ?, ?, ?, ?, ") +
-                      kNow + ", ?, ?, ?)")
+                      nowSql(c) + ", ?, ?, ?)")
                          .c_str());
     record.bind(1, orderNo).bind(2, recordNo).bind(3, extra.askId).bind(4, microsFenText(fact)).bind(5, microsFenText(due));
     record.bind(6, field(c, 10)).bind(7, field(c, 19)).bind(8, staff).bind(9, site).bind(10, rule).bind(11, status);
@@ -979,15 +982,15 @@ ServiceOutcome commitCharge(ServiceContext& c) {
     if (!record.run()) return ServiceOutcome::failure(record.error());
 
     // The fee rows written when the order was accepted give way to the lines of this record.
-    Statement pending(c.db, "delete from tbm_pay_info where ework_id = ? and state = '0' and payee_id is null");
+    Statement pending(c, "delete from tbm_pay_info where ework_id = ? and state = '0' and payee_id is null");
     pending.bind(1, orderNo);
     if (!pending.run()) return ServiceOutcome::failure(pending.error());
-    Statement line(c.db,
+    Statement line(c,
                    (std::string("insert into tbm_pay_info (ework_id, ask_id, user_id, sel_num, city_id, pay_record, pay_sub_id, "
                                 "must_cash, favour_cash, pay_sub_cash, initial_type_id, print_flag, state, payee_id, pay_site_id, "
                                 "pay_date, note) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                 "(select print_flag from tpm_acct_item_type where acct_item_type_id = ?7), ?, ?, ?, ") +
-                    kNow + ", ?)")
+                    nowSql(c) + ", ?)")
                        .c_str());
     for (const auto& l : lines) {
         line.reset();
@@ -996,7 +999,7 @@ ServiceOutcome commitCharge(ServiceContext& c) {
         line.bind(11, l.way).bind(12, l.paid).bind(13, staff).bind(14, site).bind(15, l.note);
         if (!line.run()) return ServiceOutcome::failure(line.error());
     }
-    if (!setOrderStatus(c.db, orderNo, status, field(c, 10), error)) return ServiceOutcome::failure(error);
+    if (!setOrderStatus(c, orderNo, status, field(c, 10), error)) return ServiceOutcome::failure(error);
     c.reply.addUnbounded(fml::FIELD(1), recordNo);
     c.reply.addUnbounded(fml::FIELD(2), status);
     return ServiceOutcome::success();
@@ -1011,7 +1014,7 @@ ServiceOutcome changeChargeWays(ServiceContext& c) {
     const std::string orderNo = field(c, 1);
     if (orderNo.empty()) return ServiceOutcome::failure("定单编号不能为空！");
     std::string error;
-    const OrderRow order = readOrder(c.db, orderNo, error);
+    const OrderRow order = readOrder(c, orderNo, error, true);
     if (!error.empty()) return ServiceOutcome::failure(error);
     if (auto refusal = orderRefusal(order, orderNo); !refusal.empty()) return ServiceOutcome::failure(refusal);
     if (order.payStatus == "0" || order.payStatus == "6")
@@ -1028,25 +1031,25 @@ ServiceOutcome changeChargeWays(ServiceContext& c) {
     for (int f : {11, 12})
         if (!totalMatches(field(c, f), lines, &ChargeLine::fact))
             return ServiceOutcome::failure("实收总额[" + field(c, f) + "]与收费科目的实收金额之和不符！");
-    const OrderExtra extra = readOrderExtra(c.db, orderNo);
+    const OrderExtra extra = readOrderExtra(c, orderNo);
     int changed = 0, added = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const ChargeLine& l = lines[i];
         std::string record = field(c, 3, int(i));
         if (!isDigits(record)) record = "1";
-        Statement find(c.db,
+        Statement find(c,
                        "select pay_info_id from tbm_pay_info where ework_id = ? and pay_record = ? and pay_sub_id = ? "
                        "and pay_sub_cash >= 0 order by pay_info_id limit 1");
         find.bind(1, orderNo).bind(2, record).bind(3, l.code);
         std::string id;
         if (!find.scalar(id)) return ServiceOutcome::failure(find.error());
         if (id.empty()) {
-            Statement insert(c.db,
+            Statement insert(c,
                              (std::string("insert into tbm_pay_info (ework_id, ask_id, user_id, sel_num, city_id, pay_record, "
                                           "pay_sub_id, must_cash, favour_cash, pay_sub_cash, initial_type_id, print_flag, state, "
                                           "pay_date) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, (select print_flag from "
                                           "tpm_acct_item_type where acct_item_type_id = ?7), ?, ") +
-                              kNow + ")")
+                              nowSql(c) + ")")
                                  .c_str());
             insert.bind(1, orderNo).bind(2, extra.askId).bind(3, extra.userId).bind(4, extra.selNum).bind(5, order.city);
             insert.bind(6, record).bind(7, l.code).bind(8, microsFenText(l.due)).bind(9, microsFenText(l.favour));
@@ -1055,21 +1058,21 @@ ServiceOutcome changeChargeWays(ServiceContext& c) {
             ++added;
             continue;
         }
-        Statement update(c.db,
+        Statement update(c,
                          (std::string("update tbm_pay_info set must_cash = ?, favour_cash = ?, pay_sub_cash = ?, "
                                       "initial_type_id = ?, pay_date = case when state <> ?5 then ") +
-                          kNow + " else pay_date end, state = ?5 where pay_info_id = ?6")
+                          nowSql(c) + " else pay_date end, state = ?5 where pay_info_id = ?6")
                              .c_str());
         update.bind(1, microsFenText(l.due)).bind(2, microsFenText(l.favour)).bind(3, microsFenText(l.fact)).bind(4, l.way).bind(5, l.paid).bind(6, id);
         if (!update.run()) return ServiceOutcome::failure(update.error());
         ++changed;
     }
-    Statement record(c.db,
+    Statement record(c,
                      "update tbm_pay_record set state = ? where ework_id = ? and pay_record = (select max(pay_record) "
                      "from tbm_pay_record where ework_id = ? and inout_flag = '+')");
     record.bind(1, status).bind(2, orderNo).bind(3, orderNo);
     if (!record.run()) return ServiceOutcome::failure(record.error());
-    if (!setOrderStatus(c.db, orderNo, status, std::string(), error)) return ServiceOutcome::failure(error);
+    if (!setOrderStatus(c, orderNo, status, std::string(), error)) return ServiceOutcome::failure(error);
     c.reply.addUnbounded(fml::FIELD(1), std::to_string(changed));
     c.reply.addUnbounded(fml::FIELD(2), std::to_string(added));
     return ServiceOutcome::success();
@@ -1084,14 +1087,14 @@ ServiceOutcome registerAgreementDiscount(ServiceContext& c) {
     const std::string orderNo = field(c, 7).empty() ? field(c, 10) : field(c, 7);
     if (orderNo.empty()) return ServiceOutcome::failure("定单编号不能为空！");
     std::string error;
-    const OrderRow order = readOrder(c.db, orderNo, error);
+    const OrderRow order = readOrder(c, orderNo, error);
     if (!error.empty()) return ServiceOutcome::failure(error);
     if (auto refusal = orderRefusal(order, orderNo); !refusal.empty()) return ServiceOutcome::failure(refusal);
     const std::string user = field(c, 1);
     if (!user.empty() && user != order.userId) return ServiceOutcome::failure("用户" + user + "与定单" + orderNo + "不符！");
     const std::string serial = field(c, 11);
     if (serial.empty()) return ServiceOutcome::failure("小灵通串号不能为空！");
-    Statement picked(c.db,
+    Statement picked(c,
                      "select favour_id, pay_idea_id from tbm_user_favour where ework_id = ? and init_pay_flag = '1' "
                      "and action_flag = '1' and state = '1' order by pick_flag desc, seq desc limit 1");
     picked.bind(1, orderNo);
@@ -1100,20 +1103,24 @@ ServiceOutcome registerAgreementDiscount(ServiceContext& c) {
         return ServiceOutcome::failure("定单" + orderNo + "没有协议优惠，不能登记！");
     }
     const std::string favourId = picked.text(0), rule = picked.text(1);
-    Statement serialRow(c.db,
-                        (std::string("insert or replace into tbm_phscorrnum (ework_id, new_ework_id, t_memo, new_num, user_id, "
+    // The order's serial row replaced: the earlier one (if any) goes first.
+    Statement earlier(c, "delete from tbm_phscorrnum where ework_id = ?");
+    earlier.bind(1, orderNo);
+    if (!earlier.run()) return ServiceOutcome::failure(earlier.error());
+    Statement serialRow(c,
+                        (std::string("insert into tbm_phscorrnum (ework_id, new_ework_id, t_memo, new_num, user_id, "
                                      "oper_date) values (?, ?, ?, ?, ?, ") +
-                         kNow + ")")
+                         nowSql(c) + ")")
                             .c_str());
     serialRow.bind(1, orderNo).bind(2, orderNo).bind(3, serial).bind(4, field(c, 2)).bind(5, order.userId);
     if (!serialRow.run()) return ServiceOutcome::failure(serialRow.error());
-    Statement gone(c.db, "update tbm_favour_reso set state = '0' where ework_id = ? and init_pay_flag = '6' and state = '1'");
+    Statement gone(c, "update tbm_favour_reso set state = '0' where ework_id = ? and init_pay_flag = '6' and state = '1'");
     gone.bind(1, orderNo);
     if (!gone.run()) return ServiceOutcome::failure(gone.error());
-    Statement reso(c.db,
+    Statement reso(c,
                    (std::string("insert into tbm_favour_reso (user_id, ework_id, favour_id, pay_idea_id, init_pay_flag, "
                                 "share_num, eff_date, state) values (?, ?, ?, ?, '6', ?, ") +
-                    kNow + ", '1')")
+                    nowSql(c) + ", '1')")
                        .c_str());
     reso.bind(1, order.userId).bind(2, orderNo).bind(3, favourId).bind(4, rule).bind(5, field(c, 2));
     if (!reso.run()) return ServiceOutcome::failure(reso.error());
@@ -1134,7 +1141,7 @@ ServiceOutcome registerAgreementDiscount(ServiceContext& c) {
 // collection way. Nothing when the order is unknown.
 ServiceOutcome orderData(ServiceContext& c) {
     const std::string orderNo = field(c, 1);
-    Statement s(c.db,
+    Statement s(c,
                 "select o.ask_id, o.pay_status, o.pay_method, o.sub_oper_id, o.addr, o.site_id, o.action_type_id, o.product_id, "
                 "o.sel_num, o.user_name, p.product_name, o.pack_id, "
                 "(select group_concat(b.serv_name, ',') from tbm_newfun_info a join tpm_serv b on a.newfunc_id = b.serv_id "
@@ -1151,7 +1158,7 @@ ServiceOutcome orderData(ServiceContext& c) {
 // record number, FIELD3 payee, FIELD4 date, FIELD5 received (negative for a refund), FIELD6
 // "+" / "-", FIELD7 pay way, FIELD8 status, FIELD9 note.
 ServiceOutcome orderPayRecords(ServiceContext& c) {
-    Statement s(c.db,
+    Statement s(c,
                 "select pay_record, payee_id, substr(pay_date, 1, 10), fact_cash, inout_flag, pay_type, state, note "
                 "from tbm_pay_record where ework_id = ? order by pay_record");
     s.bind(1, field(c, 1));
@@ -1172,7 +1179,7 @@ ServiceOutcome orderPayRecords(ServiceContext& c) {
 // refunded). FIELD1 order. Per line: FIELD2 item, FIELD3 item name, FIELD4 amount, FIELD5
 // collection way, FIELD6 paid flag.
 ServiceOutcome orderPaidItems(ServiceContext& c) {
-    Statement s(c.db,
+    Statement s(c,
                 "select a.pay_sub_id, b.acct_item_type_name, a.pay_sub_cash, a.initial_type_id, a.state "
                 "from tbm_pay_info a left join tpm_acct_item_type b on b.acct_item_type_id = a.pay_sub_id "
                 "where a.ework_id = ? and a.state = '1' order by a.pay_record, a.pay_info_id");
@@ -1196,7 +1203,7 @@ ServiceOutcome orderPaidItems(ServiceContext& c) {
 
 // Whether the order has passed its quality check: unit 010 is in its flow (now or in the
 // history), the order is no longer at it and no longer at acceptance or audit (001, 002).
-bool qualityChecked(sqlite3* db, const std::string& order) {
+bool qualityChecked(DbRef db, const std::string& order) {
     Statement wf(db, "select wf_id from twm_exec_ord where ework_id = ? or order_id = ?");
     wf.bind(1, order).bind(2, order);
     std::string id;
@@ -1214,7 +1221,7 @@ bool qualityChecked(sqlite3* db, const std::string& order) {
 
 // The amounts still refundable per item of an order: the sum of its paid lines, refunds
 // (negative lines) counted.
-std::map<std::string, std::int64_t> refundable(sqlite3* db, const std::string& order, std::string& error) {
+std::map<std::string, std::int64_t> refundable(DbRef db, const std::string& order, std::string& error) {
     std::map<std::string, std::int64_t> out;
     Statement s(db, "select pay_sub_id, pay_sub_cash from tbm_pay_info where ework_id = ? and state = '1'");
     s.bind(1, order);
@@ -1232,32 +1239,32 @@ ServiceOutcome writeRecord(ServiceContext& c, const OrderRow& order, const std::
     const std::string staff = field(c, 4), site = field(c, 5);
     std::string recordNo;
     {
-        Statement next(c.db, "select coalesce(max(pay_record), 0) + 1 from tbm_pay_record where ework_id = ?");
+        Statement next(c, "select coalesce(max(pay_record), 0) + 1 from tbm_pay_record where ework_id = ?");
         next.bind(1, orderNo);
         if (!next.scalar(recordNo)) return ServiceOutcome::failure(next.error());
     }
-    const OrderExtra extra = readOrderExtra(c.db, orderNo);
+    const OrderExtra extra = readOrderExtra(c, orderNo);
     std::int64_t fact = 0, due = 0;
     for (const auto& l : lines) {
         fact += l.fact;
         due += l.due;
     }
-    Statement record(c.db,
+    Statement record(c,
                      (std::string("insert into tbm_pay_record (ework_id, pay_record, ask_id, inout_flag, fact_cash, must_cash, "
                                   "pay_type, initial_type_id, payee_id, pay_site_id, pay_date, return_reason, state, note) "
                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
-                      kNow + ", ?, ?, ?)")
+                      nowSql(c) + ", ?, ?, ?)")
                          .c_str());
     record.bind(1, orderNo).bind(2, recordNo).bind(3, extra.askId).bind(4, flag).bind(5, microsFenText(fact)).bind(6, microsFenText(due));
     record.bind(7, field(c, 10)).bind(8, field(c, 19)).bind(9, staff).bind(10, site).bind(11, field(c, 14));
     record.bind(12, order.payStatus).bind(13, note);
     if (!record.run()) return ServiceOutcome::failure(record.error());
-    Statement line(c.db,
+    Statement line(c,
                    (std::string("insert into tbm_pay_info (ework_id, ask_id, user_id, sel_num, city_id, pay_record, pay_sub_id, "
                                 "must_cash, favour_cash, pay_sub_cash, initial_type_id, print_flag, state, payee_id, pay_site_id, "
                                 "pay_date, note) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                 "(select print_flag from tpm_acct_item_type where acct_item_type_id = ?7), ?, ?, ?, ") +
-                    kNow + ", ?)")
+                    nowSql(c) + ", ?)")
                        .c_str());
     for (const auto& l : lines) {
         line.reset();
@@ -1279,19 +1286,19 @@ ServiceOutcome refundCharge(ServiceContext& c, const OrderRow& order, const std:
     if (order.payStatus == "0") return ServiceOutcome::failure("定单" + orderNo + "尚未收费，不能退费！");
     if (order.payStatus == "3") return ServiceOutcome::failure("定单" + orderNo + "的费用已划入下月，不能退费！");
     {
-        Statement done(c.db, "select complete_flag from tbm_oper_his where ework_id = ? and state = '1'");
+        Statement done(c, "select complete_flag from tbm_oper_his where ework_id = ? and state = '1'");
         done.bind(1, orderNo);
         std::string flag;
         if (!done.scalar(flag)) return ServiceOutcome::failure(done.error());
         if (flag == "1") return ServiceOutcome::failure("定单" + orderNo + "已竣工，不能退费！");
     }
-    if (qualityChecked(c.db, orderNo)) return ServiceOutcome::failure("定单" + orderNo + "已过质检，不能退费！");
+    if (qualityChecked(c, orderNo)) return ServiceOutcome::failure("定单" + orderNo + "已过质检，不能退费！");
     const int n = c.request.occurrences(fml::FIELD(25));
     for (int f : {26, 28})
         if (c.request.occurrences(fml::FIELD(f)) != n) return ServiceOutcome::failure("退费科目的字段个数不一致，请检查退费明细！");
     if (n == 0) return ServiceOutcome::failure("定单" + orderNo + "没有退费科目！");
     std::string error;
-    auto left = refundable(c.db, orderNo, error);
+    auto left = refundable(c, orderNo, error);
     if (!error.empty()) return ServiceOutcome::failure(error);
     std::vector<ChargeLine> lines;
     for (int i = 0; i < n; ++i) {
@@ -1353,7 +1360,8 @@ void registerChargingServices(ServiceRegistry& r) {
                           "fee items of an order from the price lists: FIELD1 action type, FIELD2 product, FIELD3 "
                           "old product, FIELD4/5 services added/removed, FIELD6 business type, FIELD7 package, "
                           "FIELD8 package flag, FIELD9 order; one row per item: FIELD10 code, FIELD11 name, "
-                          "FIELD12 amount, FIELD13 print flag, FIELD14 collection way"});
+                          "FIELD12 amount, FIELD13 print flag, FIELD14 collection way",
+                          true});
     r.add("MBM_04_0032", {saveOrderDiscount, nullptr,
                           "record the discount rule chosen for an order (replaces the earlier counter choice): "
                           "FIELD1 order, FIELD5 city, FIELD6 branch, FIELD7 application, FIELD9 rule, FIELD14 "
@@ -1373,7 +1381,8 @@ void registerChargingServices(ServiceRegistry& r) {
                           "FIELD26 negative, never beyond what is still refundable) or a supplement (FIELD9 \"+\" without "
                           "FIELD24, on a charged order): one payment record and its fee lines "
                           "(FIELD25-31 per line), the order's new pay status (FIELD16); the totals FIELD6/7/20 must be "
-                          "the sums of the lines; replies FIELD1 payment record, FIELD2 new status"});
+                          "the sums of the lines; replies FIELD1 payment record, FIELD2 new status",
+                          true});
     r.add("MBM_04_0009", {orderData, readsOnly,
                           "an order for the refund and supplement screens: FIELD1 order; replies FIELD2 application, "
                           "FIELD3 pay status, FIELD4 pay way, FIELD5 business type, FIELD6 address, FIELD7 site, FIELD8 "
@@ -1387,10 +1396,12 @@ void registerChargingServices(ServiceRegistry& r) {
                           "FIELD4 amount, FIELD5 collection way, FIELD6 paid flag"});
     r.add("MBM_04_0033", {changeChargeWays, nullptr,
                           "other exception handling of a charged or saved order: FIELD1 order, FIELD2 new status, "
-                          "FIELD10-12 totals, per row FIELD3-9; replies FIELD1 rows changed, FIELD2 rows added"});
+                          "FIELD10-12 totals, per row FIELD3-9; replies FIELD1 rows changed, FIELD2 rows added",
+                          true});
     r.add("MBM_01_0148", {registerAgreementDiscount, nullptr,
                           "register the agreement discount of an order: FIELD1 user, FIELD2 number, FIELD7/10 order, "
-                          "FIELD11 handset serial; replies FIELD1 rule"});
+                          "FIELD11 handset serial; replies FIELD1 rule",
+                          true});
     r.add("MBM_01_0061", {saveInstallmentThresholds, nullptr,
                           "installment thresholds of an order's fee item, one occurrence of FIELD1-16 per row "
                           "(count, start, user, account, item, type, threshold, order, staff, operator, note, "

@@ -22,12 +22,13 @@ ServiceOutcome recordBillPrint(ServiceContext& c) {
     if (order.empty()) return ServiceOutcome::failure("定单号不能为空！");
     if (billType.empty()) billType = "1";
     if (flag != "0") flag = "1";
-    Statement insert(c.db,
-                     "insert into tbm_bill_print (ework_id, bill_type, print_flag, site_id, staff_id, print_date) "
-                     "values (?, ?, ?, ?, ?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))");
+    Statement insert(c,
+                     (std::string("insert into tbm_bill_print (ework_id, bill_type, print_flag, site_id, staff_id, "
+                                  "print_date) values (?, ?, ?, ?, ?, ") +
+                      nowSql(c) + ")").c_str());
     insert.bind(1, order).bind(2, billType).bind(3, flag).bind(4, requestField(c.request, 3)).bind(5, requestField(c.request, 4));
     if (!insert.run()) return ServiceOutcome::failure(insert.error());
-    Statement count(c.db, "select count(*) from tbm_bill_print where ework_id = ? and bill_type = ?");
+    Statement count(c, "select count(*) from tbm_bill_print where ework_id = ? and bill_type = ?");
     count.bind(1, order).bind(2, billType);
     std::string n;
     if (!count.scalar(n)) return ServiceOutcome::failure(count.error());
@@ -40,7 +41,8 @@ ServiceOutcome recordBillPrint(ServiceContext& c) {
 void registerInvoiceServices(ServiceRegistry& r) {
     r.add("MBM_04_0035", {recordBillPrint, nullptr,
                           "record an invoice or agreement print in tbm_bill_print; FIELD1 order, FIELD2 bill type, "
-                          "FIELD3 site, FIELD4 staff, FIELD5 printed flag; replies FIELD8 = prints so far"});
+                          "FIELD3 site, FIELD4 staff, FIELD5 printed flag; replies FIELD8 = prints so far",
+                          true});
 }
 
 }  // namespace server

@@ -3,11 +3,15 @@
 
 #include "registry.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -52,19 +56,73 @@ inline std::string fenText(std::int64_t fen) {
     return fen < 0 ? "-" + s : s;
 }
 
-// A prepared statement with text parameters, finalized on destruction.
+// The connection a service works on: SQLite, or PostgreSQL when the server runs there.
+struct DbRef {
+    DbRef(sqlite3* l) : lite(l) {}  // NOLINT: the SQLite services pass their handle as it is
+    DbRef(const ServiceContext& c) : lite(c.db), pg(c.pg) {}  // NOLINT
+    bool isPostgres() const { return pg != nullptr; }
+    sqlite3* lite = nullptr;
+    pg_conn* pg = nullptr;
+};
+
+// The local time as 'YYYY-MM-DD HH:MM:SS' text, as a SQL expression of the store.
+inline std::string nowSql(const DbRef& db) {
+    return db.isPostgres() ? "to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')"
+                           : "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
+}
+
+// SQL written with ? and ?N parameters as PostgreSQL takes it ($N); *count gets the highest
+// parameter number. Quoted text and names are left alone.
+inline std::string dollarParameters(const char* sql, int* count) {
+    std::string out;
+    int highest = 0;
+    for (const char* p = sql; *p; ++p) {
+        if (*p == '\'' || *p == '"') {
+            const char q = *p;
+            out += *p;
+            while (*++p && *p != q) out += *p;
+            if (!*p) break;
+            out += *p;
+        } else if (*p == '?') {
+            int n = 0;
+            while (p[1] >= '0' && p[1] <= '9') n = n * 10 + (*++p - '0');
+            if (n == 0) n = highest + 1;
+            highest = std::max(highest, n);
+            out += '$' + std::to_string(n);
+        } else {
+            out += *p;
+        }
+    }
+    *count = highest;
+    return out;
+}
+
+// A statement with text parameters (? or ?N) on either store, finalized on destruction.
+// On PostgreSQL it is sent with its parameters when first stepped or run.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) error_ = sqlite3_errmsg(db);
+    Statement(DbRef db, const char* sql) : db_(db.lite), pg_(db.pg) {
+        if (pg_) {
+            sql_ = dollarParameters(sql, &parameters_);
+            values_.assign(static_cast<std::size_t>(parameters_), std::nullopt);
+        } else if (sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            error_ = sqlite3_errmsg(db_);
+        }
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement() {
+        sqlite3_finalize(stmt_);
+        if (result_) PQclear(result_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     Statement& bind(int index, const std::string& value) {
         // Empty text is stored as NULL, as the back end does.
-        if (stmt_) {
+        if (pg_) {
+            if (index >= 1 && index <= parameters_)
+                values_[static_cast<std::size_t>(index - 1)] =
+                    value.empty() ? std::nullopt : std::optional<std::string>(value);
+        } else if (stmt_) {
             if (value.empty())
                 sqlite3_bind_null(stmt_, index);
             else
@@ -74,15 +132,22 @@ public:
     }
     // Runs to completion; false with error() set on failure.
     bool run() {
+        if (pg_) return execute();
         if (!stmt_) return false;
         int rc;
         while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(db_);
+        else changes_ = sqlite3_changes(db_);
         return rc == SQLITE_DONE;
     }
     // The first column of the first row as text ("" for NULL or no row).
     bool scalar(std::string& out) {
+        if (pg_) {
+            if (!execute()) return false;
+            out = PQntuples(result_) > 0 ? text(0) : std::string();
+            return true;
+        }
         if (!stmt_) return false;
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
@@ -99,6 +164,10 @@ public:
     }
     // Steps to the next row: true on a row; false at the end or on an error (error() set).
     bool next() {
+        if (pg_) {
+            if (!result_ && !execute()) return false;
+            return ++row_ < PQntuples(result_);
+        }
         if (!stmt_) return false;
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
@@ -107,21 +176,70 @@ public:
     }
     // Column c of the current row as text ("" for NULL).
     std::string text(int c) const {
+        if (pg_) {
+            const int r = row_ < 0 ? 0 : row_;
+            if (!result_ || r >= PQntuples(result_) || c >= PQnfields(result_) || PQgetisnull(result_, r, c)) return {};
+            std::string v = PQgetvalue(result_, r, c);
+            // A NUMERIC keeps the scale it was written with (230.00); read as SQLite and Oracle
+            // give it (230, 35.5).
+            constexpr Oid kNumeric = 1700;
+            if (PQftype(result_, c) == kNumeric && v.find('.') != std::string::npos) {
+                while (v.back() == '0') v.pop_back();
+                if (v.back() == '.') v.pop_back();
+            }
+            return v;
+        }
         const auto* t = sqlite3_column_text(stmt_, c);
         return t ? reinterpret_cast<const char*>(t) : "";
     }
     // Ready to run again with new bindings.
     void reset() {
+        if (pg_) {
+            if (result_) PQclear(result_);
+            result_ = nullptr;
+            row_ = -1;
+            values_.assign(static_cast<std::size_t>(parameters_), std::nullopt);
+            return;
+        }
         if (!stmt_) return;
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
+    // The rows the last run() inserted, changed or deleted.
+    int changes() const { return changes_; }
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
 private:
+    bool execute() {
+        if (result_) PQclear(result_);
+        row_ = -1;
+        std::vector<const char*> values;
+        for (const auto& v : values_) values.push_back(v ? v->c_str() : nullptr);
+        result_ = PQexecParams(pg_, sql_.c_str(), parameters_, nullptr, values.data(), nullptr, nullptr, 0);
+        const ExecStatusType st = PQresultStatus(result_);
+        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
+            error_ = result_ ? PQresultErrorMessage(result_) : PQerrorMessage(pg_);
+            while (!error_.empty() && (error_.back() == '\n' || error_.back() == ' ')) error_.pop_back();
+            if (error_.empty()) error_ = "PostgreSQL statement failed";
+            PQclear(result_);
+            result_ = nullptr;
+            return false;
+        }
+        const char* n = PQcmdTuples(result_);
+        changes_ = n && *n ? std::atoi(n) : 0;
+        return true;
+    }
+
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    pg_conn* pg_ = nullptr;
+    std::string sql_;
+    int parameters_ = 0;
+    std::vector<std::optional<std::string>> values_;
+    PGresult* result_ = nullptr;
+    int row_ = -1;
+    int changes_ = 0;
     std::string error_;
 };
 

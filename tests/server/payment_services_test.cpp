@@ -1,6 +1,8 @@
 // Committing charges on the reference server (server/services/charging.cpp): MBM_04_0029 in
 // its charging mode, MBM_04_0033 and MBM_01_0148, over the demo city. After every call the
-// rows are read back: the payment record, its fee lines and the order's status.
+// rows are read back: the payment record, its fee lines and the order's status. Every case
+// runs on the SQLite store and on PostgreSQL (a private cluster, skipped where none starts).
+#include "pg_cluster.h"
 #include "service_calls.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +47,26 @@ Fields charge(const std::string& order, const std::string& status, const std::st
 
 const std::vector<Line> kOrder1 = {{"1002", "200", "200", "01", "1"}, {"1003", "20", "20", "01", "1"}, {"1004", "30", "30", "01", "1"}};
 
-class PaymentServices : public testsupport::ServiceTest {
+// The demo city on the store the test runs on: a new SQLite file, or a new PostgreSQL database.
+testsupport::TestServer::Options onStore(const std::string& store) {
+    auto o = testsupport::withFixtures({"db/demo.sql"});
+    if (store == "PostgreSQL" && testsupport::PgCluster::shared()) {
+        static int databases = 0;
+        o.db = testsupport::PgCluster::shared()->createDatabase("payments_" + std::to_string(++databases));
+    }
+    return o;
+}
+
+class PaymentServices : public testsupport::ServiceTest, public ::testing::WithParamInterface<std::string> {
 protected:
-    PaymentServices() : ServiceTest(testsupport::withFixtures({"db/demo.sql"})) {}
+    PaymentServices() : ServiceTest(onStore(GetParam())) {}
+
+    void SetUp() override {
+        if (postgres() && !testsupport::PgCluster::shared())
+            GTEST_SKIP() << "PostgreSQL cannot start here: " << testsupport::PgCluster::unavailable();
+        ServiceTest::SetUp();
+    }
+    bool postgres() const { return GetParam() == "PostgreSQL"; }
 
     // In a transaction of its own, as the screen commits.
     int call(atmi::Client& who, const std::string& service, const Fields& fields, fml::Buffer& reply) {
@@ -55,20 +74,27 @@ protected:
     }
     int call(const std::string& service, const Fields& fields, fml::Buffer& reply) { return call(client, service, fields, reply); }
 
-    // What the charge left: the order's status, its payment records and its fee lines.
+    // What the charge left: the order's status, its payment records and its fee lines. Amounts
+    // read as SQLite gives them (PostgreSQL keeps the scale a NUMERIC was written with: 230.00).
+    static std::string amount(std::string v) {
+        if (v.find('.') == std::string::npos) return v;
+        while (v.back() == '0') v.pop_back();
+        if (v.back() == '.') v.pop_back();
+        return v;
+    }
     std::string rows(const std::string& order) {
         std::string out = "status " + server.scalar("select pay_status from tbm_oper_his where state = '1' and ework_id = '" + order + "'");
         for (const auto& r : server.query("select pay_record, inout_flag, fact_cash, must_cash, state, payee_id from tbm_pay_record "
                                           "where ework_id = '" + order + "' order by pay_record"))
-            out += " | record " + r[0] + " " + r[1] + " " + r[2] + "/" + r[3] + " state " + r[4] + " by " + r[5];
+            out += " | record " + r[0] + " " + r[1] + " " + amount(r[2]) + "/" + amount(r[3]) + " state " + r[4] + " by " + r[5];
         for (const auto& r : server.query("select pay_record, pay_sub_id, pay_sub_cash, initial_type_id, state from tbm_pay_info "
                                           "where ework_id = '" + order + "' order by pay_info_id"))
-            out += " | " + r[0] + ":" + r[1] + ":" + r[2] + ":" + r[3] + ":" + r[4];
+            out += " | " + r[0] + ":" + r[1] + ":" + amount(r[2]) + ":" + r[3] + ":" + r[4];
         return out;
     }
 };
 
-TEST_F(PaymentServices, ChargingWritesTheRecordItsLinesAndTheStatus) {
+TEST_P(PaymentServices, ChargingWritesTheRecordItsLinesAndTheStatus) {
     const std::string before = rows("012612000001");
     fml::Buffer reply(1024);
     ASSERT_EQ(call("MBM_04_0029", charge("012612000001", "1", "250", "250", kOrder1), reply), 0) << replyText(reply, fml::RETMSG);
@@ -85,7 +111,7 @@ TEST_F(PaymentServices, ChargingWritesTheRecordItsLinesAndTheStatus) {
     EXPECT_NE(before, charged);
 }
 
-TEST_F(PaymentServices, PartAndSavedChargesAndTheAfterInstallationRule) {
+TEST_P(PaymentServices, PartAndSavedChargesAndTheAfterInstallationRule) {
     struct Case {
         const char* what;
         std::string order;
@@ -112,7 +138,7 @@ TEST_F(PaymentServices, PartAndSavedChargesAndTheAfterInstallationRule) {
     }
 }
 
-TEST_F(PaymentServices, RefusalsWriteNothing) {
+TEST_P(PaymentServices, RefusalsWriteNothing) {
     struct Case {
         const char* what;
         Fields fields;
@@ -158,7 +184,7 @@ TEST_F(PaymentServices, RefusalsWriteNothing) {
 
 // Two counters commit the same order at once: the second waits for the first's transaction
 // and is then refused with a text the screen shows.
-TEST_F(PaymentServices, TwoCountersOneOrderOnlyOneCharges) {
+TEST_P(PaymentServices, TwoCountersOneOrderOnlyOneCharges) {
     atmi::Client other;
     ASSERT_EQ(other.open(server.address()), 0);
     fml::Buffer request(1 << 16);
@@ -184,7 +210,7 @@ TEST_F(PaymentServices, TwoCountersOneOrderOnlyOneCharges) {
 }
 
 // The server stops between the call and the commit: nothing of the charge is kept.
-TEST_F(PaymentServices, AChargeNotCommittedLeavesNoTrace) {
+TEST_P(PaymentServices, AChargeNotCommittedLeavesNoTrace) {
     fml::Buffer request(1 << 16);
     for (const auto& [n, v] : charge("012612000001", "1", "250", "250", kOrder1)) request.add(fml::FIELD(n), v);
     fml::Buffer reply(1024);
@@ -193,9 +219,16 @@ TEST_F(PaymentServices, AChargeNotCommittedLeavesNoTrace) {
     const std::string path = server.dbPath();
     server.stop();
     EXPECT_NE(client.commit(), 0);
+    // Read straight from the database, the server being gone.
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    if (!postgres()) {
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    }
     auto scalar = [&](const char* sql) {
+        if (postgres()) {
+            const auto rows = testsupport::PgCluster::shared()->query(path, sql);
+            return rows.empty() || rows[0].empty() ? std::string() : rows[0][0];
+        }
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
         std::string out;
@@ -206,10 +239,10 @@ TEST_F(PaymentServices, AChargeNotCommittedLeavesNoTrace) {
     EXPECT_EQ(scalar("select pay_status from tbm_oper_his where ework_id = '012612000001' and state = '1'"), "0");
     EXPECT_EQ(scalar("select count(*) from tbm_pay_record where ework_id = '012612000001'"), "0");
     EXPECT_EQ(scalar("select count(*) from tbm_pay_info where ework_id = '012612000001' and state = '0'"), "3");
-    sqlite3_close(db);
+    if (db) sqlite3_close(db);
 }
 
-TEST_F(PaymentServices, OtherExceptionHandlingChangesTheWaysOfACarriedOrder) {
+TEST_P(PaymentServices, OtherExceptionHandlingChangesTheWaysOfACarriedOrder) {
     // Order 4: 初装费 and 调测费 paid, 程控功能费 carried to next month; now collected too.
     Fields f = {{1, "012612000004"}, {2, "1"}, {10, "245"}, {11, "245"}, {12, "245"}};
     for (const auto& [code, due, way, paid] : std::vector<std::tuple<std::string, std::string, std::string, std::string>>{
@@ -227,7 +260,7 @@ TEST_F(PaymentServices, OtherExceptionHandlingChangesTheWaysOfACarriedOrder) {
     EXPECT_EQ(replyText(reply, fml::RETMSG), "定单012612000001的缴款状态是\"未缴费\"，不能做其他异常处理！");
 }
 
-TEST_F(PaymentServices, AgreementDiscountRegistersTheHandsetSerial) {
+TEST_P(PaymentServices, AgreementDiscountRegistersTheHandsetSerial) {
     fml::Buffer reply(1024);
     const Fields f = {{1, "100024"}, {2, "66010024"}, {3, "6"}, {4, "0"}, {6, "01"}, {7, "012612000024"},
                       {10, "012612000024"}, {11, "862501030099999"}, {12, "6"}, {13, "0"}};
@@ -239,5 +272,8 @@ TEST_F(PaymentServices, AgreementDiscountRegistersTheHandsetSerial) {
     EXPECT_EQ(call("MBM_01_0148", noSerial, reply), atmi::TPESVCFAIL);
     EXPECT_EQ(replyText(reply, fml::RETMSG), "小灵通串号不能为空！");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, PaymentServices, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 }  // namespace
