@@ -12,11 +12,13 @@
 #include "common/pickers.h"
 #include "common/query_p.h"
 #include "common/sqlquote.h"
+#include "controls/tsortlv.h"
 #include "gateway/context.h"
 #include "ui/dialogs.h"
 #include "ui/printing.h"
 
 #include <QDate>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidgetItem>
@@ -53,6 +55,9 @@ Tfrmaddtoll::Tfrmaddtoll(QWidget* parent) : Tfrmaddtoll(false, parent) {}
 
 Tfrmaddtoll::Tfrmaddtoll(bool lhc, QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Tfrmaddtoll>()), lhc_(lhc) {
     ui->setupUi(this);
+    // Click-to-sort headings; amounts sort by value.
+    auto* sorter = new controls::TSortLV(this);
+    for (QTreeWidget* list : {ui->ListVwpayrecord, ui->ListVwTollList, ui->ListVwSelectedTollList}) sorter->setDecimalNumbers(list);
     if (lhc_) {
         setObjectName(QStringLiteral("TfrmaddtollLHC"));
         setWindowTitle(QStringLiteral("补交费用处理"));
@@ -73,6 +78,12 @@ Tfrmaddtoll::Tfrmaddtoll(bool lhc, QWidget* parent) : QWidget(parent), ui(std::m
     connect(ui->BitBtnOK, &QPushButton::clicked, this, &Tfrmaddtoll::BitBtnOKClick);
     connect(ui->BitBtnCLOSE, &QPushButton::clicked, this, &Tfrmaddtoll::BitBtnCLOSEClick);
     connect(ui->ListVwSelectedTollList, &QTreeWidget::itemDoubleClicked, this, &Tfrmaddtoll::ListVwSelectedTollListDblClick);
+    // A sort moves the lines under an open editor: the edit ends first, on its own line.
+    connect(ui->ListVwSelectedTollList->header(), &QHeaderView::sectionClicked, this, [this](int) {
+        EditFactMoneryExit();
+        cbinitialExit();
+        chkselectExit();
+    });
 }
 
 Tfrmaddtoll::~Tfrmaddtoll() = default;

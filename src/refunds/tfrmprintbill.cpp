@@ -7,6 +7,7 @@
 #include "common/pickers.h"
 #include "common/query_p.h"
 #include "common/sqlquote.h"
+#include "controls/tsortlv.h"
 #include "gateway/config.h"
 #include "gateway/context.h"
 #include "gateway/tuxcalls.h"
@@ -57,6 +58,9 @@ void pickParam(QComboBox* box, const QString& c) {
 
 TFrmprintbill::TFrmprintbill(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFrmprintbill>()) {
     ui->setupUi(this);
+    // Click-to-sort headings; the fee lists' amounts sort by value.
+    auto* sorter = new controls::TSortLV(this);
+    for (QTreeWidget* list : {ui->ListView1, ui->LvSelectedTollList}) sorter->setDecimalNumbers(list);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Edtaskid, ui->Edtorderid, ui->Edtnum, ui->Edtusername, ui->cbactiontype,
                                                       ui->cbproduct, ui->cbpack, ui->cboldproduct})
         w->installEventFilter(this);

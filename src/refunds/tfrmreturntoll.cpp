@@ -10,11 +10,13 @@
 #include "common/pickers.h"
 #include "common/query_p.h"
 #include "common/sqlquote.h"
+#include "controls/tsortlv.h"
 #include "gateway/context.h"
 #include "ui/dialogs.h"
 #include "ui/printing.h"
 
 #include <QDate>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidgetItem>
@@ -53,6 +55,9 @@ Tfrmreturntoll::Tfrmreturntoll(QWidget* parent) : Tfrmreturntoll(false, parent) 
 
 Tfrmreturntoll::Tfrmreturntoll(bool lhc, QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Tfrmreturntoll>()), lhc_(lhc) {
     ui->setupUi(this);
+    // Click-to-sort headings; amounts sort by value.
+    auto* sorter = new controls::TSortLV(this);
+    for (QTreeWidget* list : {ui->ListVwPayRecord, ui->ListVwTollList, ui->ListVwSelectedTollList}) sorter->setDecimalNumbers(list);
     ui->cbeworkid->setEditable(true);
     ui->cbeworkid->installEventFilter(this);
     if (ui->cbeworkid->lineEdit()) ui->cbeworkid->lineEdit()->installEventFilter(this);
@@ -76,6 +81,8 @@ Tfrmreturntoll::Tfrmreturntoll(bool lhc, QWidget* parent) : QWidget(parent), ui(
     connect(ui->ListVwTollList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { BitBtnrightsideClick(); });
     connect(ui->ListVwSelectedTollList, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { ListVwSelectedTollListDblClick(item); });
+    // A sort moves the lines under an open editor: the edit ends first, on its own line.
+    connect(ui->ListVwSelectedTollList->header(), &QHeaderView::sectionClicked, this, [this](int) { EdtMoneyExit(); });
 }
 
 Tfrmreturntoll::~Tfrmreturntoll() = default;

@@ -3,8 +3,16 @@
 #include "billing_fixture.h"
 
 #include "common/invoicelayout.h"
+#include "controls/tsortlv.h"
 #include "refunds/printbillrules.h"
+#include "refunds/tfrmaddtolllhc.h"
 #include "refunds/tfrmprintbill.h"
+#include "refunds/tfrmreturntolllhc.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 using billingtest::BillingTest;
 using common::Money;
@@ -243,4 +251,38 @@ TEST_F(PrintBill, DiscountNotesOfAPhsOrder) {
     EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 630 380 \"phs串号：SN0005\"")));
     EXPECT_FALSE(hasLine(t, QStringLiteral("装宽带送小灵通")));
     EXPECT_FALSE(hasLine(t, QStringLiteral("168信息包月")));
+}
+
+// A click on the heading of 实收金额 sorts the charged records by amount, a second click reverses
+// them; the other lists of the screen sort as well.
+TEST_F(PrintBill, AmountColumnSortsByValue) {
+    db("insert into tbm_pay_info (pay_info_id, ework_id, ask_id, city_id, pay_record, pay_sub_id, must_cash, favour_cash, "
+       "pay_sub_cash, initial_type_id, print_flag, state) values (990099, '01TB0006', 'TB06', '01', 3, 1003, 100, 0, 100, '01', "
+       "'1', '1')");
+    open();
+    queryOrder(QStringLiteral("01TB0006"));
+    auto* fees = child<QTreeWidget>(screen.get(), "ListView1");
+    auto column = [fees](int c) {
+        QStringList out;
+        for (int i = 0; i < fees->topLevelItemCount(); ++i) out << fees->topLevelItem(i)->text(c);
+        return out;
+    };
+    ASSERT_EQ(column(5).size(), 3);
+    emit fees->header()->sectionClicked(5);
+    EXPECT_EQ(column(5), (QStringList{"-20", "7.5", "100"}));
+    emit fees->header()->sectionClicked(5);
+    EXPECT_EQ(column(5), (QStringList{"100", "7.5", "-20"}));
+    auto* sorter = screen->findChild<controls::TSortLV*>();
+    ASSERT_NE(sorter, nullptr);
+    const std::vector<QTreeWidget*> attached = sorter->lists();
+    for (const char* name : {"ListVwoper", "ListView1", "listvwserv"})
+        EXPECT_NE(std::ranges::find(attached, child<QTreeWidget>(screen.get(), name)), attached.end()) << name;
+    // The refund and supplement screens: their record, paid-item and selected-item lists.
+    std::unique_ptr<QWidget> screens[] = {std::make_unique<Tfrmreturntoll>(), std::make_unique<Tfrmreturntolllhc>(),
+                                          std::make_unique<Tfrmaddtoll>(), std::make_unique<TfrmaddtollLHC>()};
+    for (const auto& other : screens) {
+        const auto* s = other->findChild<controls::TSortLV*>();
+        ASSERT_NE(s, nullptr) << other->objectName().toStdString();
+        EXPECT_EQ(s->lists().size(), 3u) << other->objectName().toStdString();
+    }
 }
