@@ -314,9 +314,10 @@ int giveUpDiscounts(DbRef db, const std::string& order, const std::string& condi
                     std::string& error) {
     const std::string sql = "update tbm_user_favour set action_flag = '2', state = '0' where ework_id = ?1 "
                             "and init_pay_flag = '1' and action_flag = '1' and state = '1' and " +
-                            condition + " and (?2 is null or pay_idea_id <> ?2)";
+                            condition + (keep.empty() ? "" : " and pay_idea_id <> ?2");
     Statement s(db, sql.c_str());
-    s.bind(1, order).bind(2, keep);
+    s.bind(1, order);
+    if (!keep.empty()) s.bind(2, keep);
     if (!s.run()) {
         error = s.error();
         return -1;
@@ -385,8 +386,8 @@ ServiceOutcome saveOrderDiscount(ServiceContext& c) {
     std::string favourId;
     if (!req.rule.empty()) {
         Statement rule(c,
-                       (std::string("select favour_id, eff_date <= ") + nowSql(c) + " and exp_date >= " + nowSql(c) +
-                        " from tpm_favour where favour_rule_id = ? and object_id = ?")
+                       (std::string("select favour_id, case when eff_date <= ") + nowSql(c) + " and exp_date >= " + nowSql(c) +
+                        " then '1' else '0' end from tpm_favour where favour_rule_id = ? and object_id = ?")
                            .c_str());
         rule.bind(1, req.rule).bind(2, req.branch);
         if (!rule.next()) {
@@ -1141,12 +1142,15 @@ ServiceOutcome registerAgreementDiscount(ServiceContext& c) {
 // collection way. Nothing when the order is unknown.
 ServiceOutcome orderData(ServiceContext& c) {
     const std::string orderNo = field(c, 1);
+    const std::string names = DbRef(c).isPostgres() ? "string_agg(b.serv_name, ',')" : "group_concat(b.serv_name, ',')";
     Statement s(c,
-                "select o.ask_id, o.pay_status, o.pay_method, o.sub_oper_id, o.addr, o.site_id, o.action_type_id, o.product_id, "
-                "o.sel_num, o.user_name, p.product_name, o.pack_id, "
-                "(select group_concat(b.serv_name, ',') from tbm_newfun_info a join tpm_serv b on a.newfunc_id = b.serv_id "
-                "  where a.ework_id = o.ework_id and a.state = '1'), o.complete_flag, o.city_id, o.initial_type_id "
-                "from tbm_oper_his o left join tpm_product p on p.product_id = o.product_id where o.ework_id = ? and o.state = '1'");
+                ("select o.ask_id, o.pay_status, o.pay_method, o.sub_oper_id, o.addr, o.site_id, o.action_type_id, o.product_id, "
+                 "o.sel_num, o.user_name, p.product_name, o.pack_id, (select " +
+                 names +
+                 " from tbm_newfun_info a join tpm_serv b on a.newfunc_id = b.serv_id "
+                 "  where a.ework_id = o.ework_id and a.state = '1'), o.complete_flag, o.city_id, o.initial_type_id "
+                 "from tbm_oper_his o left join tpm_product p on p.product_id = o.product_id where o.ework_id = ? and o.state = '1'")
+                    .c_str());
     s.bind(1, orderNo);
     if (s.next())
         for (int i = 0; i < 16; ++i) c.reply.addUnbounded(fml::FIELD(i + 2), s.text(i));
@@ -1210,7 +1214,7 @@ bool qualityChecked(DbRef db, const std::string& order) {
     if (!wf.scalar(id) || id.empty()) return false;
     Statement seen(db,
                    "select (select count(*) from (select busi_pu_id from twm_wf_pu where wf_id = ?1 union "
-                   "select busi_pu_id from twm_wf_pu_his where wf_id = ?1) where busi_pu_id = '010'), "
+                   "select busi_pu_id from twm_wf_pu_his where wf_id = ?1) seen where busi_pu_id = '010'), "
                    "(select count(*) from twm_wf_currpu where wf_id = ?1 and busi_pu_id = '010'), "
                    "(select count(*) from twm_wf_currpu where wf_id = ?1 and busi_pu_id in ('001', '002'))");
     seen.bind(1, id);
@@ -1365,17 +1369,21 @@ void registerChargingServices(ServiceRegistry& r) {
     r.add("MBM_04_0032", {saveOrderDiscount, nullptr,
                           "record the discount rule chosen for an order (replaces the earlier counter choice): "
                           "FIELD1 order, FIELD5 city, FIELD6 branch, FIELD7 application, FIELD9 rule, FIELD14 "
-                          "product, FIELD15/16 \"1\"; replies FIELD1 rule, FIELD2 choices given up"});
+                          "product, FIELD15/16 \"1\"; replies FIELD1 rule, FIELD2 choices given up",
+                          true});
     r.add("MBM_04_0015", {reevaluateOrderDiscounts, nullptr,
                           "re-evaluate an order's discount rules (expired ones are given up): FIELD1 order; "
-                          "replies FIELD1 rules still held, FIELD2 given up now"});
+                          "replies FIELD1 rules still held, FIELD2 given up now",
+                          true});
     r.add("MBM_01_0145", {archiveGivenUpDiscounts, nullptr,
                           "move an order's given-up discount rows to tbm_favour_his: FIELD1 order; replies FIELD1 "
-                          "rows moved"});
+                          "rows moved",
+                          true});
     r.add("MBM_06_0011", {changePhsPrepaidRule, nullptr,
                           "PHS prepaid rule change (99-103) of an action-79 order: occurrences of FIELD1 order, "
                           "FIELD2 item 1156/1157, FIELD3 amount, FIELD5 rule, FIELD6 mode 4 change / 3 withdraw; "
-                          "replies FIELD1 current rows"});
+                          "replies FIELD1 current rows",
+                          true});
     r.add("MBM_04_0029", {commitCharge, nullptr,
                           "commit the charge of an unpaid order (FIELD9 \"+\" with FIELD24), a refund (FIELD9 \"-\", per line "
                           "FIELD26 negative, never beyond what is still refundable) or a supplement (FIELD9 \"+\" without "
@@ -1387,13 +1395,16 @@ void registerChargingServices(ServiceRegistry& r) {
                           "an order for the refund and supplement screens: FIELD1 order; replies FIELD2 application, "
                           "FIELD3 pay status, FIELD4 pay way, FIELD5 business type, FIELD6 address, FIELD7 site, FIELD8 "
                           "action type, FIELD9 product, FIELD10 number, FIELD11 user, FIELD12 product name, FIELD13 pack, "
-                          "FIELD14 services, FIELD15 complete flag, FIELD16 city, FIELD17 collection way"});
+                          "FIELD14 services, FIELD15 complete flag, FIELD16 city, FIELD17 collection way",
+                          true});
     r.add("MBM_04_0011", {orderPayRecords, readsOnly,
                           "payment records of an order: FIELD1 order; per record FIELD2 number, FIELD3 payee, FIELD4 "
-                          "date, FIELD5 received, FIELD6 +/-, FIELD7 pay way, FIELD8 status, FIELD9 note"});
+                          "date, FIELD5 received, FIELD6 +/-, FIELD7 pay way, FIELD8 status, FIELD9 note",
+                          true});
     r.add("MBM_04_0012", {orderPaidItems, readsOnly,
                           "paid lines of an order (refunds negative): FIELD1 order; per line FIELD2 item, FIELD3 name, "
-                          "FIELD4 amount, FIELD5 collection way, FIELD6 paid flag"});
+                          "FIELD4 amount, FIELD5 collection way, FIELD6 paid flag",
+                          true});
     r.add("MBM_04_0033", {changeChargeWays, nullptr,
                           "other exception handling of a charged or saved order: FIELD1 order, FIELD2 new status, "
                           "FIELD10-12 totals, per row FIELD3-9; replies FIELD1 rows changed, FIELD2 rows added",
@@ -1405,7 +1416,8 @@ void registerChargingServices(ServiceRegistry& r) {
     r.add("MBM_01_0061", {saveInstallmentThresholds, nullptr,
                           "installment thresholds of an order's fee item, one occurrence of FIELD1-16 per row "
                           "(count, start, user, account, item, type, threshold, order, staff, operator, note, "
-                          "bureau, fee type, part value, fee total, unit); replies FIELD1 rows saved"});
+                          "bureau, fee type, part value, fee total, unit); replies FIELD1 rows saved",
+                          true});
 }
 
 }  // namespace server

@@ -1,5 +1,6 @@
 // The charging counter's services (server/services/charging.cpp) over the client transport,
-// against the schema, the demo city and a few extra rows (tests/fixtures/charging_services.sql).
+// against the schema, the demo city and a few extra rows (tests/fixtures/charging_services.sql), on
+// the SQLite store and on PostgreSQL.
 // Each service has a table of {fields -> RETMSG / reply fields / rows written}.
 #include "service_calls.h"
 
@@ -14,9 +15,16 @@ using testsupport::replyText;
 
 namespace {
 
-class ChargingServices : public testsupport::ServiceTest {
+class ChargingServices : public testsupport::StoreServiceTest {
 protected:
-    ChargingServices() : ServiceTest(testsupport::withFixtures({"db/demo.sql", "tests/fixtures/charging_services.sql"})) {}
+    ChargingServices() : StoreServiceTest(fixtures()) {}
+
+    // A price that is not an amount only where the column can hold one (SQLite).
+    static std::vector<std::string> fixtures() {
+        std::vector<std::string> f = {"db/demo.sql", "tests/fixtures/charging_services.sql"};
+        if (GetParam() == "SQLite") f.push_back("tests/fixtures/charging_services_sqlite.sql");
+        return f;
+    }
 
     // Calls the service with the fields; inside a transaction of its own when inTransaction
     // (committed on success, aborted otherwise), as the screens call the writing services.
@@ -25,6 +33,17 @@ protected:
     }
 
     std::string count(const std::string& sql) { return server.scalar("select count(*) from " + sql); }
+
+    // The first column of the select's rows joined by sep (group_concat in order, on either store).
+    std::string joined(const std::string& sql, const std::string& sep = ",") {
+        std::string out;
+        bool first = true;
+        for (const auto& r : server.query(sql)) {
+            out += (first ? "" : sep) + r[0];
+            first = false;
+        }
+        return out;
+    }
 
 };
 
@@ -56,7 +75,7 @@ std::string feeRows(const fml::Buffer& reply) {
     return out;
 }
 
-TEST_F(ChargingServices, FeeItemsComeFromThePriceListsOfTheOrdersCity) {
+TEST_P(ChargingServices, FeeItemsComeFromThePriceListsOfTheOrdersCity) {
     const FeeCase cases[] = {
         {"new line, its package not priced, services not priced",
          fee("1", "1", "", ",9001,9002", "", "1", "1", "012612000001"), "", "1002:200:1:01 1003:20:1:01 1004:30:1:01"},
@@ -106,6 +125,7 @@ TEST_F(ChargingServices, FeeItemsComeFromThePriceListsOfTheOrdersCity) {
     };
     for (const FeeCase& c : cases) {
         SCOPED_TRACE(c.what);
+        if (postgres() && std::string(c.refused).find("二十") != std::string::npos) continue;  // no such price there
         fml::Buffer reply(512);
         const int rc = call("MBM_04_0028", c.fields, reply);
         if (*c.refused) {
@@ -119,7 +139,7 @@ TEST_F(ChargingServices, FeeItemsComeFromThePriceListsOfTheOrdersCity) {
     }
 }
 
-TEST_F(ChargingServices, FeeItemsCarryTheItemNamesAndAreReadAsRowsOfFiveFields) {
+TEST_P(ChargingServices, FeeItemsCarryTheItemNamesAndAreReadAsRowsOfFiveFields) {
     fml::Buffer reply(512);
     ASSERT_EQ(call("MBM_04_0028", fee("1", "1", "", "", "", "1", "1", "012612000001"), reply), 0);
     ASSERT_EQ(reply.occurrences(fml::FIELD(11)), 3);
@@ -133,13 +153,10 @@ TEST_F(ChargingServices, FeeItemsCarryTheItemNamesAndAreReadAsRowsOfFiveFields) 
 // charged or saved, not free, not cancelled, not a data product) gets fee items, built from its
 // row as the screen builds the request; only order 25 (a transfer) is left unpriced on purpose,
 // for message 47.
-TEST_F(ChargingServices, EveryDemoOrderTheScreenPricesHasFeeItems) {
+TEST_P(ChargingServices, EveryDemoOrderTheScreenPricesHasFeeItems) {
     const auto orders = server.query(
-        "select ework_id, action_type_id, product_id, coalesce(old_product_id, ''), coalesce(sub_oper_id, ''), "
-        "coalesce(pack_id, ''), (select coalesce(group_concat(',' || newfunc_id, ''), '') from (select newfunc_id "
-        "from tbm_newfun_info i where i.ework_id = h.ework_id and action_flag = '1' order by newfunc_id)), "
-        "(select coalesce(group_concat(',' || newfunc_id, ''), '') from (select newfunc_id from tbm_newfun_info i "
-        "where i.ework_id = h.ework_id and action_flag = '2' order by newfunc_id)) from tbm_oper_his h where state "
+        "select ework_id, action_type_id, product_id, coalesce(cast(old_product_id as text), ''), "
+        "coalesce(cast(sub_oper_id as text), ''), coalesce(cast(pack_id as text), '') from tbm_oper_his h where state "
         "= '1' and pay_status in ('0', '4', '5') and coalesce(install_flag, '') <> '9' and product_id not in (38, "
         "39, 40, 41) and ework_id not like '0199%' order by ework_id");
     ASSERT_GE(orders.size(), 15u);
@@ -147,8 +164,14 @@ TEST_F(ChargingServices, EveryDemoOrderTheScreenPricesHasFeeItems) {
         SCOPED_TRACE(o[0]);
         fml::Buffer reply(512);
         const std::string pack = o[5];
+        const auto services = [&](const char* flag) {
+            return joined("select ',' || newfunc_id from tbm_newfun_info where ework_id = '" + o[0] +
+                              "' and action_flag = '" + flag + "' order by newfunc_id",
+                          "");
+        };
+        const std::string added = services("1"), removed = services("2");
         ASSERT_EQ(call("MBM_04_0028",
-                       {{1, o[1]}, {2, o[2]}, {3, o[3]}, {4, o[6]}, {5, o[7]}, {6, o[4]}, {7, pack},
+                       {{1, o[1]}, {2, o[2]}, {3, o[3]}, {4, added}, {5, removed}, {6, o[4]}, {7, pack},
                         {8, pack.empty() ? "0" : "1"}, {9, o[0]}},
                        reply),
                   0)
@@ -178,7 +201,7 @@ struct ChoiceCase {
     const char* held;   // rules the order holds (init '1', held), by seq; "*" marks a counter choice
 };
 
-TEST_F(ChargingServices, DiscountChoiceReplacesTheEarlierCounterChoiceOnly) {
+TEST_P(ChargingServices, DiscountChoiceReplacesTheEarlierCounterChoiceOnly) {
     // In order, on one database: each row sees what the rows before it wrote.
     const ChoiceCase cases[] = {
         {"first choice", choice("012612000001", "901", "01", "0126120001", "1"), "", "901/0", "901*"},
@@ -208,15 +231,13 @@ TEST_F(ChargingServices, DiscountChoiceReplacesTheEarlierCounterChoiceOnly) {
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string before = server.scalar("select group_concat(seq || pay_idea_id || action_flag || state) "
-                                                 "from tbm_user_favour");
+        const std::string before = joined("select '' || seq || pay_idea_id || action_flag || state from tbm_user_favour order by seq");
         fml::Buffer reply(512);
         const int rc = call("MBM_04_0032", c.fields, reply, true);
         if (*c.refused) {
             EXPECT_EQ(rc, atmi::TPESVCFAIL);
             EXPECT_EQ(replyText(reply, fml::RETMSG), c.refused);
-            EXPECT_EQ(server.scalar("select group_concat(seq || pay_idea_id || action_flag || state) "
-                                    "from tbm_user_favour"),
+            EXPECT_EQ(joined("select '' || seq || pay_idea_id || action_flag || state from tbm_user_favour order by seq"),
                       before)
                 << "nothing written";
             continue;
@@ -224,9 +245,9 @@ TEST_F(ChargingServices, DiscountChoiceReplacesTheEarlierCounterChoiceOnly) {
         ASSERT_EQ(rc, 0) << replyText(reply, fml::RETMSG);
         EXPECT_EQ(replyText(reply, fml::FIELD(1)) + "/" + replyText(reply, fml::FIELD(2)), c.reply);
         const std::string order = c.fields[0].second;
-        EXPECT_EQ(server.scalar("select coalesce(group_concat(pay_idea_id || case pick_flag when '1' then '*' else '' "
-                                "end, ' '), '') from (select * from tbm_user_favour where ework_id = '" +
-                                order + "' and init_pay_flag = '1' and action_flag = '1' and state = '1' order by seq)"),
+        EXPECT_EQ(joined("select '' || pay_idea_id || case pick_flag when '1' then '*' else '' end from tbm_user_favour "
+                         "where ework_id = '" + order + "' and init_pay_flag = '1' and action_flag = '1' and state = '1' "
+                         "order by seq", " "),
                   c.held);
     }
     // The choices given up stay as given-up rows until they are moved to the history.
@@ -237,7 +258,7 @@ TEST_F(ChargingServices, DiscountChoiceReplacesTheEarlierCounterChoiceOnly) {
     EXPECT_EQ(row[0], (std::vector<std::string>{"100001", "01", "902"}));
 }
 
-TEST_F(ChargingServices, ReevaluationGivesUpExpiredRulesAndTheHistoryTakesThem) {
+TEST_P(ChargingServices, ReevaluationGivesUpExpiredRulesAndTheHistoryTakesThem) {
     fml::Buffer reply(512);
     ASSERT_EQ(call("MBM_04_0015", {{1, "019900000003"}}, reply, true), 0) << replyText(reply, fml::RETMSG);
     EXPECT_EQ(replyText(reply, fml::FIELD(1)), "2") << "901 and 77 (a rule the branch does not know) stay";
@@ -302,7 +323,7 @@ Fields phs(std::initializer_list<PhsLine> lines) {
     return f;
 }
 
-TEST_F(ChargingServices, PhsRuleChangeKeepsTheAmountsOfOneRuleCurrent) {
+TEST_P(ChargingServices, PhsRuleChangeKeepsTheAmountsOfOneRuleCurrent) {
     const char* o = "012612000020";
     struct Case {
         const char* what;
@@ -348,9 +369,8 @@ TEST_F(ChargingServices, PhsRuleChangeKeepsTheAmountsOfOneRuleCurrent) {
             continue;
         }
         ASSERT_EQ(rc, 0) << replyText(reply, fml::RETMSG);
-        EXPECT_EQ(server.scalar("select coalesce(group_concat(favour_rule_id || ':' || acct_item_type_id || ':' || "
-                                "amount, ' '), '') from (select * from tbm_phs_rule_fee where ework_id = '" +
-                                std::string(o) + "' and state = '1' order by acct_item_type_id)"),
+        EXPECT_EQ(joined("select '' || favour_rule_id || ':' || acct_item_type_id || ':' || amount from tbm_phs_rule_fee "
+                         "where ework_id = '" + std::string(o) + "' and state = '1' order by acct_item_type_id", " "),
                   c.current);
         // The reply counts the order's current rows; other orders' rows (the demo city has some) do
         // not count.
@@ -382,7 +402,7 @@ Fields thresholds(std::initializer_list<Threshold> rows) {
     return f;
 }
 
-TEST_F(ChargingServices, InstallmentThresholdsReplaceTheItemsArrangement) {
+TEST_P(ChargingServices, InstallmentThresholdsReplaceTheItemsArrangement) {
     const std::string note101(101, 'x');
     struct Case {
         const char* what;
@@ -430,10 +450,9 @@ TEST_F(ChargingServices, InstallmentThresholdsReplaceTheItemsArrangement) {
          "定单019999999999不存在，请检查定单编号！", nullptr},
     };
     const auto stored = [&] {
-        return server.scalar("select coalesce(group_concat(acct_id || ':' || threshold_type || ':' || threshold || ':' "
-                             "|| fee_total || ':' || coalesce(begin_date, ''), ' '), '') from (select * from "
-                             "tbm_acct_threshold where ework_id = '012612000005' and acct_item_type_id = 1005 "
-                             "order by acct_id)");
+        return joined("select '' || acct_id || ':' || threshold_type || ':' || threshold || ':' || fee_total || ':' || "
+                      "coalesce(begin_date, '') from tbm_acct_threshold where ework_id = '012612000005' and "
+                      "acct_item_type_id = 1005 order by acct_id", " ");
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -458,5 +477,7 @@ TEST_F(ChargingServices, InstallmentThresholdsReplaceTheItemsArrangement) {
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0], (std::vector<std::string>{"100005", "010001", "op1", "0101", "50", "2", "19"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ChargingServices, testsupport::kStores, testsupport::storeName);
 
 }  // namespace

@@ -2,7 +2,6 @@
 // its charging mode, MBM_04_0033 and MBM_01_0148, over the demo city. After every call the
 // rows are read back: the payment record, its fee lines and the order's status. Every case
 // runs on the SQLite store and on PostgreSQL (a private cluster, skipped where none starts).
-#include "pg_cluster.h"
 #include "service_calls.h"
 
 #include <gtest/gtest.h>
@@ -47,26 +46,9 @@ Fields charge(const std::string& order, const std::string& status, const std::st
 
 const std::vector<Line> kOrder1 = {{"1002", "200", "200", "01", "1"}, {"1003", "20", "20", "01", "1"}, {"1004", "30", "30", "01", "1"}};
 
-// The demo city on the store the test runs on: a new SQLite file, or a new PostgreSQL database.
-testsupport::TestServer::Options onStore(const std::string& store) {
-    auto o = testsupport::withFixtures({"db/demo.sql"});
-    if (store == "PostgreSQL" && testsupport::PgCluster::shared()) {
-        static int databases = 0;
-        o.db = testsupport::PgCluster::shared()->createDatabase("payments_" + std::to_string(++databases));
-    }
-    return o;
-}
-
-class PaymentServices : public testsupport::ServiceTest, public ::testing::WithParamInterface<std::string> {
+class PaymentServices : public testsupport::StoreServiceTest {
 protected:
-    PaymentServices() : ServiceTest(onStore(GetParam())) {}
-
-    void SetUp() override {
-        if (postgres() && !testsupport::PgCluster::shared())
-            GTEST_SKIP() << "PostgreSQL cannot start here: " << testsupport::PgCluster::unavailable();
-        ServiceTest::SetUp();
-    }
-    bool postgres() const { return GetParam() == "PostgreSQL"; }
+    PaymentServices() : StoreServiceTest({"db/demo.sql"}) {}
 
     // In a transaction of its own, as the screen commits.
     int call(atmi::Client& who, const std::string& service, const Fields& fields, fml::Buffer& reply) {
@@ -273,7 +255,6 @@ TEST_P(PaymentServices, AgreementDiscountRegistersTheHandsetSerial) {
     EXPECT_EQ(replyText(reply, fml::RETMSG), "小灵通串号不能为空！");
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, PaymentServices, ::testing::Values("SQLite", "PostgreSQL"),
-                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+INSTANTIATE_TEST_SUITE_P(Stores, PaymentServices, testsupport::kStores, testsupport::storeName);
 
 }  // namespace

@@ -43,9 +43,17 @@ Fields supplement(const std::string& order, const std::string& due, const std::s
     return f;
 }
 
-class RefundServices : public testsupport::ServiceTest {
+class RefundServices : public testsupport::StoreServiceTest {
 protected:
-    RefundServices() : ServiceTest(testsupport::withFixtures({"db/demo.sql", "tests/refunds/bills.sql"})) {}
+    RefundServices() : StoreServiceTest({"db/demo.sql", "tests/refunds/bills.sql"}) {}
+
+    // An amount as SQLite gives it (PostgreSQL keeps the scale a NUMERIC was written with).
+    static std::string amount(std::string v) {
+        if (v.find('.') == std::string::npos) return v;
+        while (v.back() == '0') v.pop_back();
+        if (v.back() == '.') v.pop_back();
+        return v;
+    }
 
     int call(const std::string& service, const Fields& fields, fml::Buffer& reply, bool transaction = true) {
         return testsupport::callService(client, service, fields, reply, transaction);
@@ -55,17 +63,19 @@ protected:
         std::string out;
         for (const auto& r : server.query("select pay_record, inout_flag, fact_cash, must_cash from tbm_pay_record where ework_id = '" +
                                           order + "' order by pay_record"))
-            out += "record " + r[0] + " " + r[1] + " " + r[2] + "/" + r[3] + " | ";
+            out += "record " + r[0] + " " + r[1] + " " + amount(r[2]) + "/" + amount(r[3]) + " | ";
         for (const auto& r : server.query("select pay_record, pay_sub_id, pay_sub_cash, must_cash, favour_cash, state from tbm_pay_info "
                                           "where ework_id = '" + order + "' order by pay_info_id"))
-            out += r[0] + ":" + r[1] + ":" + r[2] + ":" + r[3] + ":" + r[4] + ":" + r[5] + " | ";
+            out += r[0] + ":" + r[1] + ":" + amount(r[2]) + ":" + amount(r[3]) + ":" + amount(r[4]) + ":" + r[5] + " | ";
         return out;
     }
 };
 
+INSTANTIATE_TEST_SUITE_P(Stores, RefundServices, testsupport::kStores, testsupport::storeName);
+
 }  // namespace
 
-TEST_F(RefundServices, RefusalsWriteNothing) {
+TEST_P(RefundServices, RefusalsWriteNothing) {
     struct Case {
         const char* what;
         std::string order;
@@ -104,7 +114,7 @@ TEST_F(RefundServices, RefusalsWriteNothing) {
     }
 }
 
-TEST_F(RefundServices, RefundWritesItsRecordAndASecondFullRefundFails) {
+TEST_P(RefundServices, RefundWritesItsRecordAndASecondFullRefundFails) {
     fml::Buffer reply(1024);
     ASSERT_EQ(call("MBM_04_0029", refund("01TB0001", "-70", {{"1003", "-20", "20"}, {"1059", "-50", "100"}}), reply), 0)
         << replyText(reply, fml::RETMSG);
@@ -122,14 +132,14 @@ TEST_F(RefundServices, RefundWritesItsRecordAndASecondFullRefundFails) {
     EXPECT_EQ(server.scalar("select sum(pay_sub_cash) from tbm_pay_info where ework_id = '01TB0001'"), "0");
 }
 
-TEST_F(RefundServices, AnOrderStillAtAuditIsNotQualityChecked) {
+TEST_P(RefundServices, AnOrderStillAtAuditIsNotQualityChecked) {
     // Demo order 3: its flow holds unit 010 further on; the order is at 002.
     fml::Buffer reply(1024);
     ASSERT_EQ(call("MBM_04_0029", refund("012612000003", "-20", {{"1003", "-20", "20"}}), reply), 0) << replyText(reply, fml::RETMSG);
     EXPECT_EQ(server.scalar("select pay_sub_cash from tbm_pay_info where ework_id = '012612000003' and pay_record = 2"), "-20");
 }
 
-TEST_F(RefundServices, SupplementAddsPaidAndUnpaidLinesAsSent) {
+TEST_P(RefundServices, SupplementAddsPaidAndUnpaidLinesAsSent) {
     fml::Buffer reply(1024);
     ASSERT_EQ(call("MBM_04_0029", supplement("01TB0005", "40", "35", {{"1003", "25", "5", "30", "1"}, {"1129", "10", "0", "10", "0"}}), reply),
               0)
@@ -138,7 +148,7 @@ TEST_F(RefundServices, SupplementAddsPaidAndUnpaidLinesAsSent) {
     EXPECT_EQ(server.scalar("select pay_status from tbm_oper_his where ework_id = '01TB0005'"), "1");
 }
 
-TEST_F(RefundServices, OrderReads) {
+TEST_P(RefundServices, OrderReads) {
     fml::Buffer order(4096);
     ASSERT_EQ(call("MBM_04_0009", {{1, "01TB0005"}}, order, false), 0);
     EXPECT_EQ(replyText(order, fml::FIELD(2)), "TB02");        // application

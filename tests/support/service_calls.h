@@ -6,6 +6,7 @@
 
 #include "atmi/atmi.h"
 #include "fml/fields.h"
+#include "pg_cluster.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,18 @@ inline TestServer::Options withFixtures(const std::vector<std::string>& files) {
     return o;
 }
 
+// The fixtures on the store a test runs on: "SQLite" a new database file, "PostgreSQL" a new
+// database of the private cluster (pg_cluster.h). Where PostgreSQL cannot start the options stay
+// SQLite's and the test skips itself (see StoreServiceTest).
+inline TestServer::Options withFixturesOn(const std::string& store, const std::vector<std::string>& files) {
+    TestServer::Options o = withFixtures(files);
+    if (store == "PostgreSQL" && PgCluster::shared()) {
+        static int databases = 0;
+        o.db = PgCluster::shared()->createDatabase("services_" + std::to_string(++databases));
+    }
+    return o;
+}
+
 // The reference server with its fixtures and a client opened on it.
 class ServiceTest : public ::testing::Test {
 protected:
@@ -104,5 +117,18 @@ protected:
     TestServer server;
     atmi::Client client;
 };
+
+// A ServiceTest run once on each store: INSTANTIATE_TEST_SUITE_P(Stores, Fixture, kStores, storeName).
+class StoreServiceTest : public ServiceTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    explicit StoreServiceTest(const std::vector<std::string>& fixtures) : ServiceTest(withFixturesOn(GetParam(), fixtures)) {}
+    void SetUp() override {
+        if (postgres() && !PgCluster::shared()) GTEST_SKIP() << "PostgreSQL cannot start here: " << PgCluster::unavailable();
+        ServiceTest::SetUp();
+    }
+    bool postgres() const { return GetParam() == "PostgreSQL"; }
+};
+inline const auto kStores = ::testing::Values(std::string("SQLite"), std::string("PostgreSQL"));
+inline std::string storeName(const ::testing::TestParamInfo<std::string>& i) { return i.param; }
 
 }  // namespace testsupport
