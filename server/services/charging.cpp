@@ -1207,18 +1207,26 @@ ServiceOutcome orderPaidItems(ServiceContext& c) {
 
 // Whether the order has passed its quality check: unit 010 is in its flow (now or in the
 // history), the order is no longer at it and no longer at acceptance or audit (001, 002).
-bool qualityChecked(DbRef db, const std::string& order) {
+// A read that fails sets error: the refund is then refused rather than let through unchecked.
+bool qualityChecked(DbRef db, const std::string& order, std::string& error) {
     Statement wf(db, "select wf_id from twm_exec_ord where ework_id = ? or order_id = ?");
     wf.bind(1, order).bind(2, order);
     std::string id;
-    if (!wf.scalar(id) || id.empty()) return false;
+    if (!wf.scalar(id)) {
+        error = wf.error();
+        return false;
+    }
+    if (id.empty()) return false;
     Statement seen(db,
                    "select (select count(*) from (select busi_pu_id from twm_wf_pu where wf_id = ?1 union "
                    "select busi_pu_id from twm_wf_pu_his where wf_id = ?1) seen where busi_pu_id = '010'), "
                    "(select count(*) from twm_wf_currpu where wf_id = ?1 and busi_pu_id = '010'), "
                    "(select count(*) from twm_wf_currpu where wf_id = ?1 and busi_pu_id in ('001', '002'))");
     seen.bind(1, id);
-    if (!seen.next()) return false;
+    if (!seen.next()) {
+        error = seen.ok() ? std::string() : seen.error();
+        return false;
+    }
     // Still at acceptance or audit (001, 002): the check lies ahead.
     return seen.text(0) != "0" && seen.text(1) == "0" && seen.text(2) == "0";
 }
@@ -1296,12 +1304,13 @@ ServiceOutcome refundCharge(ServiceContext& c, const OrderRow& order, const std:
         if (!done.scalar(flag)) return ServiceOutcome::failure(done.error());
         if (flag == "1") return ServiceOutcome::failure("定单" + orderNo + "已竣工，不能退费！");
     }
-    if (qualityChecked(c, orderNo)) return ServiceOutcome::failure("定单" + orderNo + "已过质检，不能退费！");
+    std::string error;
+    if (qualityChecked(c, orderNo, error)) return ServiceOutcome::failure("定单" + orderNo + "已过质检，不能退费！");
+    if (!error.empty()) return ServiceOutcome::failure(error);
     const int n = c.request.occurrences(fml::FIELD(25));
     for (int f : {26, 28})
         if (c.request.occurrences(fml::FIELD(f)) != n) return ServiceOutcome::failure("退费科目的字段个数不一致，请检查退费明细！");
     if (n == 0) return ServiceOutcome::failure("定单" + orderNo + "没有退费科目！");
-    std::string error;
     auto left = refundable(c, orderNo, error);
     if (!error.empty()) return ServiceOutcome::failure(error);
     std::vector<ChargeLine> lines;
