@@ -59,7 +59,7 @@ std::vector<std::string> splitStatements(const std::string& sql) {
 
 // A seed file written for SQLite as PostgreSQL takes it: INSERT OR IGNORE becomes
 // INSERT ... ON CONFLICT DO NOTHING, and strftime('%Y-%m-%d HH:MM:SS', 'now', 'localtime',
-// '-N day') the same local time N days back.
+// '-N day') the same local time N days back (also with %H:%M:%S, and with '-N days').
 std::string seedForPostgres(const std::string& sql) {
     std::string out;
     for (std::string st : splitStatements(sql)) {
@@ -75,12 +75,15 @@ std::string seedForPostgres(const std::string& sql) {
             const std::string call = st.substr(p, close + 1 - p);
             const std::string time = call.substr(19, 8);
             std::string days = "0";
-            if (const std::size_t d = call.find("day'"); d != std::string::npos) {
+            if (const std::size_t d = call.find(" day"); d != std::string::npos) {
                 const std::size_t q = call.rfind('\'', d);
-                days = call.substr(q + 1, d - q - 2);
+                days = call.substr(q + 1, d - q - 1);
             }
-            st.replace(p, close + 1 - p, "to_char(localtimestamp + interval '" + days + " day', 'YYYY-MM-DD') || ' " +
-                                             time + "'");
+            // The time of day as written, or the local time of day for %H:%M:%S.
+            st.replace(p, close + 1 - p,
+                       time == "%H:%M:%S"
+                           ? "to_char(localtimestamp + interval '" + days + " day', 'YYYY-MM-DD HH24:MI:SS')"
+                           : "to_char(localtimestamp + interval '" + days + " day', 'YYYY-MM-DD') || ' " + time + "'");
         }
         out += st;
         if (ignore) out += " ON CONFLICT DO NOTHING";

@@ -16,13 +16,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace server {
 
 namespace {
-
-const char* const kNow = "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
 
 // An amount in whole fen, rounded half-up: "35.5" -> 3550, "200" -> 20000, "-15" -> -1500.
 // Nothing for a text that is not a plain decimal number.
@@ -60,7 +59,7 @@ std::optional<std::int64_t> fenOf(const std::string& text) {
 }
 
 // An active staff member; empty when so, else the refusal.
-std::string staffRefusal(sqlite3* db, const std::string& staff) {
+std::string staffRefusal(DbRef db, const std::string& staff) {
     if (staff.empty()) return "操作员工不能为空！";
     Statement s(db, "select count(*) from tsm_staff where staff_id = ? and statu = '1'");
     s.bind(1, staff);
@@ -75,7 +74,7 @@ struct OrderFacts {
 };
 
 // The fen received for the fee items of an order (payments less refunds).
-std::optional<std::int64_t> paidFen(sqlite3* db, const std::string& order, const std::vector<std::string>& items,
+std::optional<std::int64_t> paidFen(DbRef db, const std::string& order, const std::vector<std::string>& items,
                                     std::string& error) {
     std::int64_t total = 0;
     Statement s(db, "select pay_sub_cash from tbm_pay_info where ework_id = ? and pay_sub_id = ? and state = '1'");
@@ -91,7 +90,7 @@ std::optional<std::int64_t> paidFen(sqlite3* db, const std::string& order, const
     return total;
 }
 
-bool hasRefundOrder(sqlite3* db, const std::string& order, const char* type, std::string& error) {
+bool hasRefundOrder(DbRef db, const std::string& order, const char* type, std::string& error) {
     Statement s(db, "select count(*) from tbm_return_ord where ework_id = ? and return_type_id = ?");
     s.bind(1, order).bind(2, type);
     std::string n;
@@ -100,7 +99,7 @@ bool hasRefundOrder(sqlite3* db, const std::string& order, const char* type, std
 }
 
 // Writes one open refund order of the kind for the order.
-bool insertRefundOrder(sqlite3* db, const OrderFacts& o, const char* type, const char* flag, const std::string& rule,
+bool insertRefundOrder(DbRef db, const OrderFacts& o, const char* type, const char* flag, const std::string& rule,
                        const std::string& favourId, const std::string& item, std::int64_t fen,
                        const std::string& staff, const std::string& note, std::string& error) {
     std::string cardType, cardNo, acctId, branchNo;
@@ -115,7 +114,7 @@ bool insertRefundOrder(sqlite3* db, const OrderFacts& o, const char* type, const
         if (s.next()) acctId = s.text(0);
     }
     {
-        Statement s(db, "select branch_no from tcm_user where ework_id = ? order by state = '1' desc");
+        Statement s(db, "select branch_no from tcm_user where ework_id = ? order by case when state = '1' then 0 else 1 end");
         s.bind(1, o.order);
         if (s.next()) branchNo = s.text(0);
     }
@@ -125,7 +124,7 @@ bool insertRefundOrder(sqlite3* db, const OrderFacts& o, const char* type, const
                                   "favour_rule_id, favour_id, acct_item_type_id, return_value, return_flag, in_date, "
                                   "accept_date, staff_id, site_id, object_id, addr, branch_no, note) values (?, ?, ?, ?, "
                                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
-                      kNow + ", ?, ?, ?, ?, ?, ?, ?)")
+                      nowSql(db) + ", ?, ?, ?, ?, ?, ?, ?)")
                          .c_str());
     insert.bind(1, o.order).bind(2, type).bind(3, o.userName).bind(4, cardType).bind(5, cardNo).bind(6, acctId);
     insert.bind(7, o.product).bind(8, o.action).bind(9, o.oldProduct).bind(10, o.num).bind(11, rule);
@@ -179,11 +178,12 @@ struct DiscountRefundRequest {
 // FIELD1 refund orders written, FIELD2 orders that had one, FIELD3 orders that paid no more
 // than the new amount. Writing none is refused with a text that says why.
 ServiceOutcome collectDiscountRefunds(ServiceContext& c) {
+    const DbRef db(c);
     DiscountRefundRequest req = DiscountRefundRequest::read(c);
     if (std::string refusal = req.validate(); !refusal.empty()) return ServiceOutcome::failure(refusal);
-    if (std::string refusal = staffRefusal(c.db, req.staff); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    if (std::string refusal = staffRefusal(db, req.staff); !refusal.empty()) return ServiceOutcome::failure(refusal);
     {
-        Statement s(c.db, "select count(*) from tpm_favour where favour_rule_id = ?");
+        Statement s(db, "select count(*) from tpm_favour where favour_rule_id = ?");
         s.bind(1, req.rule);
         std::string n;
         if (!s.scalar(n)) return ServiceOutcome::failure(s.error());
@@ -197,7 +197,7 @@ ServiceOutcome collectDiscountRefunds(ServiceContext& c) {
     };
     std::vector<Candidate> candidates;
     {
-        Statement s(c.db,
+        Statement s(db,
                     (std::string("select ") + kOrderColumns +
                      ", f.favour_id, t.acct_item_type_id from tbm_oper_his o "
                      "join tpm_favour f on f.favour_rule_id = ?1 and f.object_id = o.object_id "
@@ -221,19 +221,19 @@ ServiceOutcome collectDiscountRefunds(ServiceContext& c) {
     int written = 0, hadOne = 0, noDifference = 0;
     for (const Candidate& cand : candidates) {
         std::string error;
-        const bool exists = hasRefundOrder(c.db, cand.facts.order, "1", error);
+        const bool exists = hasRefundOrder(db, cand.facts.order, "1", error);
         if (!error.empty()) return ServiceOutcome::failure(error);
         if (exists) {
             ++hadOne;
             continue;
         }
-        const auto paid = paidFen(c.db, cand.facts.order, cand.items, error);
+        const auto paid = paidFen(db, cand.facts.order, cand.items, error);
         if (!paid) return ServiceOutcome::failure(error);
         if (*paid <= req.fen) {
             ++noDifference;
             continue;
         }
-        if (!insertRefundOrder(c.db, cand.facts, "1", "0", req.rule, cand.favourId, cand.items.front(),
+        if (!insertRefundOrder(db, cand.facts, "1", "0", req.rule, cand.favourId, cand.items.front(),
                                *paid - req.fen, req.staff, "优惠规则" + req.rule + "调整退差价", error))
             return ServiceOutcome::failure(error);
         ++written;
@@ -281,16 +281,17 @@ struct OverdueRefundRequest {
 // refund orders written, FIELD2 orders that had one, FIELD3 overdue orders with nothing
 // received on the item. Writing none is refused with a text that says why.
 ServiceOutcome collectOverdueRefunds(ServiceContext& c) {
+    const DbRef db(c);
     const OverdueRefundRequest req = OverdueRefundRequest::read(c);
     if (std::string refusal = req.validate(); !refusal.empty()) return ServiceOutcome::failure(refusal);
-    if (std::string refusal = staffRefusal(c.db, req.staff); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    if (std::string refusal = staffRefusal(db, req.staff); !refusal.empty()) return ServiceOutcome::failure(refusal);
     {
-        Statement s(c.db, "select count(*) from tsm_site_organ where site_id = ? and site_type_id = '1'");
+        Statement s(db, "select count(*) from tsm_site_organ where site_id = ? and site_type_id = '1'");
         s.bind(1, req.branch);
         std::string n;
         if (!s.scalar(n)) return ServiceOutcome::failure(s.error());
         if (n == "0") return ServiceOutcome::failure("处理局" + req.branch + "不存在！");
-        Statement site(c.db, "select count(*) from tsm_site_organ where site_id = ? and up_site_id = ?");
+        Statement site(db, "select count(*) from tsm_site_organ where site_id = ? and up_site_id = ?");
         site.bind(1, req.site).bind(2, req.branch);
         if (!site.scalar(n)) return ServiceOutcome::failure(site.error());
         if (n == "0") return ServiceOutcome::failure("处理点" + req.site + "不属于处理局" + req.branch + "！");
@@ -302,21 +303,34 @@ ServiceOutcome collectOverdueRefunds(ServiceContext& c) {
     };
     std::vector<Candidate> candidates;
     {
-        const std::string due = "datetime(o.accept_date, '+' || r.over_days || ' days')";
-        Statement s(c.db,
+        // The day the rule's days after the acceptance run out, as 'YYYY-MM-DD HH:MM:SS'.
+        const std::string due =
+            db.isPostgres()
+                ? "to_char(cast(o.accept_date as timestamp) + r.over_days * interval '1 day', 'YYYY-MM-DD HH24:MI:SS')"
+                : "datetime(o.accept_date, '+' || r.over_days || ' days')";
+        // Only the filters given are put into the select.
+        std::string filters;
+        std::vector<std::string> values;
+        for (const auto& [column, value] : {std::pair<const char*, const std::string&>{"r.product_id", req.product},
+                                            {"r.action_type_id", req.action},
+                                            {"r.old_product_id", req.oldProduct}})
+            if (!value.empty()) {
+                values.push_back(value);
+                filters += std::string("and ") + column + " = ?" + std::to_string(2 + values.size()) + " ";
+            }
+        Statement s(db,
                     (std::string("select ") + kOrderColumns +
                      ", r.acct_item_type_id, r.over_days from tbm_oper_his o "
                      "join tbm_return_rule r on r.return_type_id = '1' and r.product_id = o.product_id "
                      "and r.action_type_id = o.action_type_id "
                      "and (r.old_product_id = 0 or r.old_product_id = o.old_product_id) "
                      "where o.state = '1' and o.object_id = ?1 and o.site_id = ?2 "
-                     "and coalesce(o.install_flag, '') <> '9' and o.pay_status in ('1', '2') "
-                     "and (?3 is null or r.product_id = ?3) and (?4 is null or r.action_type_id = ?4) "
-                     "and (?5 is null or r.old_product_id = ?5) and ((o.complete_flag <> '1' and " +
-                     due + " < " + kNow + ") or (o.complete_flag = '1' and o.finish_date > " + due +
-                     ")) order by o.ework_id, r.old_product_id desc")
+                     "and coalesce(o.install_flag, '') <> '9' and o.pay_status in ('1', '2') " +
+                     filters + "and ((o.complete_flag <> '1' and " + due + " < " + nowSql(db) +
+                     ") or (o.complete_flag = '1' and o.finish_date > " + due + ")) order by o.ework_id, r.old_product_id desc")
                         .c_str());
-        s.bind(1, req.branch).bind(2, req.site).bind(3, req.product).bind(4, req.action).bind(5, req.oldProduct);
+        s.bind(1, req.branch).bind(2, req.site);
+        for (std::size_t i = 0; i < values.size(); ++i) s.bind(static_cast<int>(3 + i), values[i]);
         while (s.next())
             if (candidates.empty() || candidates.back().facts.order != s.text(0))
                 candidates.push_back({readFacts(s), s.text(12), s.text(13)});
@@ -326,19 +340,19 @@ ServiceOutcome collectOverdueRefunds(ServiceContext& c) {
     int written = 0, hadOne = 0, nothingPaid = 0;
     for (const Candidate& cand : candidates) {
         std::string error;
-        const bool exists = hasRefundOrder(c.db, cand.facts.order, "2", error);
+        const bool exists = hasRefundOrder(db, cand.facts.order, "2", error);
         if (!error.empty()) return ServiceOutcome::failure(error);
         if (exists) {
             ++hadOne;
             continue;
         }
-        const auto paid = paidFen(c.db, cand.facts.order, {cand.item}, error);
+        const auto paid = paidFen(db, cand.facts.order, {cand.item}, error);
         if (!paid) return ServiceOutcome::failure(error);
         if (*paid <= 0) {
             ++nothingPaid;
             continue;
         }
-        if (!insertRefundOrder(c.db, cand.facts, "2", "2", {}, {}, cand.item, *paid, req.staff,
+        if (!insertRefundOrder(db, cand.facts, "2", "2", {}, {}, cand.item, *paid, req.staff,
                                "逾期" + cand.days + "天未竣工退费", error))
             return ServiceOutcome::failure(error);
         ++written;
@@ -371,16 +385,17 @@ struct SettleRequest {
 // return_date to the server's time, fact_value to the amount refunded and second_note to the
 // staff who paid it out. Replies FIELD1 the amount refunded.
 ServiceOutcome settleRefundOrder(ServiceContext& c) {
+    const DbRef db(c);
     const SettleRequest req = SettleRequest::read(c);
     if (req.order.empty()) return ServiceOutcome::failure("定单编号不能为空！");
     if (!req.kind.empty() && req.kind != "1") return ServiceOutcome::failure("退款类型[" + req.kind + "]不正确！");
-    if (std::string refusal = staffRefusal(c.db, req.staff); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    if (std::string refusal = staffRefusal(db, req.staff); !refusal.empty()) return ServiceOutcome::failure(refusal);
     const bool discount = req.kind == "1";
     const char* type = discount ? "1" : "2";
     const char* open = discount ? "0" : "2";
     const std::string kindName = discount ? "优惠退差价退款单" : "逾期退款单";
 
-    Statement s(c.db,
+    Statement s(db,
                 "select return_flag, substr(return_date, 1, 10), return_value from tbm_return_ord "
                 "where ework_id = ? and return_type_id = ?");
     s.bind(1, req.order).bind(2, type);
@@ -396,14 +411,14 @@ ServiceOutcome settleRefundOrder(ServiceContext& c) {
     if (flag != open)
         return ServiceOutcome::failure("定单" + req.order + "的" + kindName + "状态[" + flag + "]不正确，不能退款！");
 
-    Statement update(c.db,
-                     (std::string("update tbm_return_ord set return_flag = '1', return_date = ") + kNow +
+    Statement update(db,
+                     (std::string("update tbm_return_ord set return_flag = '1', return_date = ") + nowSql(db) +
                       ", fact_value = return_value, second_note = ? where ework_id = ? and return_type_id = ? "
                       "and return_flag = ?")
                          .c_str());
     update.bind(1, req.staff).bind(2, req.order).bind(3, type).bind(4, open);
     if (!update.run()) return ServiceOutcome::failure(update.error());
-    if (sqlite3_changes(c.db) != 1) return ServiceOutcome::failure("定单" + req.order + "的" + kindName + "退款失败，请重试！");
+    if (update.changes() != 1) return ServiceOutcome::failure("定单" + req.order + "的" + kindName + "退款失败，请重试！");
     c.reply.addUnbounded(fml::FIELD(1), fenText(fenOf(value).value_or(0)));
     return ServiceOutcome::success();
 }
@@ -413,14 +428,17 @@ ServiceOutcome settleRefundOrder(ServiceContext& c) {
 void registerRefundOrderServices(ServiceRegistry& r) {
     r.add("MBM_26_0002", {collectDiscountRefunds, nullptr,
                           "discount price-difference refund orders of a repriced rule: FIELD1 rule, FIELD2 amount "
-                          "after discount, FIELD3 staff; replies FIELD1 written, FIELD2 had one, FIELD3 no difference"});
+                          "after discount, FIELD3 staff; replies FIELD1 written, FIELD2 had one, FIELD3 no difference",
+                          true});
     r.add("MBM_26_0003", {collectOverdueRefunds, nullptr,
                           "overdue refund orders of a site: FIELD1 branch, FIELD2 site, FIELD3 staff, FIELD4 "
                           "product, FIELD5 action type, FIELD6 old product (empty: any); replies FIELD1 written, "
-                          "FIELD2 had one, FIELD3 nothing received"});
+                          "FIELD2 had one, FIELD3 nothing received",
+                          true});
     r.add("MBM_16_0045", {settleRefundOrder, nullptr,
                           "settle a refund order: FIELD1 order, FIELD2 staff, FIELD3 \"1\" discount refund (empty: "
-                          "overdue refund); replies FIELD1 amount refunded"});
+                          "overdue refund); replies FIELD1 amount refunded",
+                          true});
 }
 
 }  // namespace server

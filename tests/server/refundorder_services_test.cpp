@@ -1,6 +1,6 @@
 // The refund order services (server/services/refundorders.cpp) over the client transport,
 // against the schema and tests/refundorders/refundorders.sql: a table per service of
-// {fields -> RETMSG / reply fields / rows of tbm_return_ord}.
+// {fields -> RETMSG / reply fields / rows of tbm_return_ord}, every case on SQLite and on PostgreSQL.
 #include "service_calls.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +15,23 @@ using testsupport::replyText;
 
 namespace {
 
-TestServer::Options fixture() { return testsupport::withFixtures({"tests/refundorders/refundorders.sql"}); }
+const std::vector<std::string> kFixtures = {"tests/refundorders/refundorders.sql"};
 
 // The refund orders, one text per row: order:type:value:flag:rule:favour:item:staff:site:branch.
 const char* const kRows =
     "select ework_id || ':' || return_type_id || ':' || return_value || ':' || return_flag || ':' || "
-    "coalesce(favour_rule_id, '') || ':' || coalesce(favour_id, '') || ':' || acct_item_type_id || ':' || "
+    "coalesce(cast(favour_rule_id as text), '') || ':' || coalesce(cast(favour_id as text), '') || ':' || acct_item_type_id || ':' || "
     "staff_id || ':' || site_id || ':' || object_id from tbm_return_ord ";
 
-class RefundOrderServices : public testsupport::ServiceTest {
+class RefundOrderServices : public testsupport::StoreServiceTest {
 protected:
-    RefundOrderServices() : ServiceTest(fixture()) {}
+    RefundOrderServices() : StoreServiceTest(kFixtures) {}
+
+    TestServer::Options fixture() const { return testsupport::withFixturesOn(GetParam(), kFixtures); }
+    // Today's date, 'YYYY-MM-DD', in the store's SQL.
+    std::string today() const {
+        return postgres() ? "to_char(localtimestamp, 'YYYY-MM-DD')" : "strftime('%Y-%m-%d', 'now', 'localtime')";
+    }
 
     // Calls the service in a transaction of its own (committed on success), as the screens do.
     int call(const std::string& service, const Fields& fields, fml::Buffer& reply) {
@@ -39,6 +45,8 @@ protected:
     }
 };
 
+INSTANTIATE_TEST_SUITE_P(Stores, RefundOrderServices, testsupport::kStores, testsupport::storeName);
+
 struct Case {
     const char* what;
     Fields fields;
@@ -50,7 +58,7 @@ struct Case {
 // ---------------------------------------------------------------------------------------
 // MBM_26_0002
 
-TEST_F(RefundOrderServices, DiscountRefundRefusalsWriteNothing) {
+TEST_P(RefundOrderServices, DiscountRefundRefusalsWriteNothing) {
     const std::vector<Case> cases = {
         {"no rule", {{1, ""}, {2, "100"}, {3, "010001"}}, "优惠规则不能为空！"},
         {"rule not a code", {{1, "4x"}, {2, "100"}, {3, "010001"}}, "优惠规则[4x]不正确！"},
@@ -74,7 +82,7 @@ TEST_F(RefundOrderServices, DiscountRefundRefusalsWriteNothing) {
     EXPECT_EQ(rows(""), before);
 }
 
-TEST_F(RefundOrderServices, DiscountRefundsAreWrittenOnceAtTheNewAmount) {
+TEST_P(RefundOrderServices, DiscountRefundsAreWrittenOnceAtTheNewAmount) {
     fml::Buffer reply;
     ASSERT_EQ(call("MBM_26_0002", {{1, " 40 "}, {2, "100"}, {3, "010001"}}, reply), 0) << replyText(reply, fml::RETMSG);
     // Order 1 paid 160 and gets 60 back; order 2 paid 80; order 4 has its refund order already;
@@ -86,8 +94,9 @@ TEST_F(RefundOrderServices, DiscountRefundsAreWrittenOnceAtTheNewAmount) {
               (std::vector<std::string>{"010000000001:1:60:0:40:40:1002:010001:01000011:01000001",
                                         "010000000004:1:60:1:40:40:1002:010001:01000011:01000001"}));
     EXPECT_EQ(server.query("select user_name, cust_card_type, cust_card_no, acct_id, num, product_id, action_type_id, "
-                           "branch_no, addr, accept_date = (select accept_date from tbm_oper_his where ework_id = "
-                           "'010000000001'), in_date is not null, return_date is null, hl_date is null "
+                           "branch_no, addr, cast(accept_date = (select accept_date from tbm_oper_his where ework_id = "
+                           "'010000000001') as integer), cast(in_date is not null as integer), "
+                           "cast(return_date is null as integer), cast(hl_date is null as integer) "
                            "from tbm_return_ord where ework_id = '010000000001'")[0],
               (std::vector<std::string>{"张一", "1", "370102198001010011", "500001", "82000001", "1", "1", "JF0101",
                                         "经七路1号", "1", "1", "1", "1"}));
@@ -107,7 +116,7 @@ TEST_F(RefundOrderServices, DiscountRefundsAreWrittenOnceAtTheNewAmount) {
 // ---------------------------------------------------------------------------------------
 // MBM_26_0003
 
-TEST_F(RefundOrderServices, OverdueRefundRefusalsWriteNothing) {
+TEST_P(RefundOrderServices, OverdueRefundRefusalsWriteNothing) {
     const std::vector<Case> cases = {
         {"no branch", {{1, ""}, {2, "01000011"}, {3, "010001"}}, "处理局不能为空！"},
         {"no site", {{1, "01000001"}, {2, ""}, {3, "010001"}}, "处理点不能为空！"},
@@ -133,7 +142,7 @@ TEST_F(RefundOrderServices, OverdueRefundRefusalsWriteNothing) {
     EXPECT_EQ(rows(""), before);
 }
 
-TEST_F(RefundOrderServices, OverdueRefundsFollowTheFilters) {
+TEST_P(RefundOrderServices, OverdueRefundsFollowTheFilters) {
     const struct {
         const char* what;
         Fields filters;  // FIELD4-6
@@ -170,7 +179,7 @@ TEST_F(RefundOrderServices, OverdueRefundsFollowTheFilters) {
     }
 }
 
-TEST_F(RefundOrderServices, OverdueRefundsAreWrittenOnce) {
+TEST_P(RefundOrderServices, OverdueRefundsAreWrittenOnce) {
     fml::Buffer reply;
     const Fields fields = {{1, "01000001"}, {2, "01000011"}, {3, "010001"}, {4, "1"}, {5, "1"}};
     ASSERT_EQ(call("MBM_26_0003", fields, reply), 0) << replyText(reply, fml::RETMSG);
@@ -183,7 +192,7 @@ TEST_F(RefundOrderServices, OverdueRefundsAreWrittenOnce) {
 // ---------------------------------------------------------------------------------------
 // MBM_16_0045
 
-TEST_F(RefundOrderServices, SettlingRefusals) {
+TEST_P(RefundOrderServices, SettlingRefusals) {
     const std::vector<Case> cases = {
         {"no order", {{1, ""}, {2, "010001"}, {3, "1"}}, "定单编号不能为空！"},
         {"bad kind", {{1, "010000000101"}, {2, "010001"}, {3, "2"}}, "退款类型[2]不正确！"},
@@ -205,7 +214,7 @@ TEST_F(RefundOrderServices, SettlingRefusals) {
     EXPECT_EQ(rows(""), before);
 }
 
-TEST_F(RefundOrderServices, SettlingSetsTheFlagDateAndAmountOnce) {
+TEST_P(RefundOrderServices, SettlingSetsTheFlagDateAndAmountOnce) {
     const struct {
         Fields fields;
         const char* order;
@@ -221,8 +230,8 @@ TEST_F(RefundOrderServices, SettlingSetsTheFlagDateAndAmountOnce) {
         EXPECT_EQ(replyText(reply, fml::FIELD(1)), c.amount);
         const std::string where =
             std::string(" from tbm_return_ord where ework_id = '") + c.order + "' and return_type_id = '" + c.type + "'";
-        EXPECT_EQ(server.query("select return_flag, fact_value = return_value, second_note, "
-                               "substr(return_date, 1, 10) = strftime('%Y-%m-%d', 'now', 'localtime')" + where)[0],
+        EXPECT_EQ(server.query("select return_flag, cast(fact_value = return_value as integer), second_note, "
+                               "cast(substr(return_date, 1, 10) = " + today() + " as integer)" + where)[0],
                   (std::vector<std::string>{"1", "1", "010001", "1"}));
         EXPECT_EQ(call("MBM_16_0045", c.fields, reply), atmi::TPESVCFAIL);
         EXPECT_NE(replyText(reply, fml::RETMSG).find("不能重复退款"), std::string::npos) << replyText(reply, fml::RETMSG);
