@@ -12,7 +12,7 @@ namespace server {
 
 namespace {
 
-bool exists(sqlite3* db, const char* sql, const std::string& v, std::string& error) {
+bool exists(DbRef db, const char* sql, const std::string& v, std::string& error) {
     Statement s(db, sql);
     s.bind(1, v);
     std::string n;
@@ -25,7 +25,7 @@ struct Mapping {
 };
 
 // The refusal of a mapping's values, or empty.
-std::string valuesRefusal(sqlite3* db, const Mapping& m, std::string& error) {
+std::string valuesRefusal(DbRef db, const Mapping& m, std::string& error) {
     if (m.product != "0" && !(isDigits(m.product, 9) &&
                               exists(db, "select count(*) from tpm_product where product_id = ?", m.product, error)))
         return error.empty() ? "产品" + m.product + "不存在！" : error;
@@ -59,26 +59,27 @@ std::string valuesRefusal(sqlite3* db, const Mapping& m, std::string& error) {
 // not of the city (change, delete), unknown product, action or fee item, flags other than 0
 // and 1, the same mapping twice.
 ServiceOutcome keepMapping(ServiceContext& c) {
+    const DbRef db(c);
     Mapping m{field(c, 1), field(c, 2), field(c, 3), field(c, 4), field(c, 5),
               field(c, 6), field(c, 7), field(c, 8), field(c, 9), field(c, 10)};
     if (m.city.empty()) return ServiceOutcome::failure("地市不能为空！");
     if (m.op != "0" && m.op != "1" && m.op != "2") return ServiceOutcome::failure("操作类型只能为0(新增)、1(修改)或2(删除)！");
     if (!isDigits(m.sn, 9)) return ServiceOutcome::failure("序号" + m.sn + "不正确！");
     std::string error;
-    Statement own(c.db, "select city_id from jk_ykhl_97_kmgl where sn = ?");
+    Statement own(db, "select city_id from jk_ykhl_97_kmgl where sn = ?");
     own.bind(1, m.sn);
     std::string city;
     if (!own.scalar(city)) return ServiceOutcome::failure(own.error());
     if (m.op == "0" && !city.empty()) return ServiceOutcome::failure("序号" + m.sn + "已经存在！");
     if (m.op != "0" && city != m.city) return ServiceOutcome::failure("序号" + m.sn + "的配置不存在！");
     if (m.op == "2") {
-        Statement d(c.db, "delete from jk_ykhl_97_kmgl where sn = ? and city_id = ?");
+        Statement d(db, "delete from jk_ykhl_97_kmgl where sn = ? and city_id = ?");
         d.bind(1, m.sn).bind(2, m.city);
         return d.run() ? ServiceOutcome::success() : ServiceOutcome::failure(d.error());
     }
     if (m.product.empty()) m.product = "0";
-    if (std::string r = valuesRefusal(c.db, m, error); !r.empty()) return ServiceOutcome::failure(r);
-    Statement w(c.db, m.op == "0"
+    if (std::string r = valuesRefusal(db, m, error); !r.empty()) return ServiceOutcome::failure(r);
+    Statement w(db, m.op == "0"
                           ? "insert into jk_ykhl_97_kmgl (product_id, action_type_id, user_type, cwxm, jqxm, agio_flag, "
                             "flag, city_id, sn) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"
                           : "update jk_ykhl_97_kmgl set product_id = ?1, action_type_id = ?2, user_type = ?3, cwxm = ?4, "
@@ -92,7 +93,8 @@ ServiceOutcome keepMapping(ServiceContext& c) {
 
 void registerFeeMappingServices(ServiceRegistry& r) {
     r.add("MCM_05_0015", {keepMapping, nullptr,
-                          "add (FIELD2 0), change (1) or delete (2) row FIELD3 of the cash-fee mapping of city FIELD1"});
+                          "add (FIELD2 0), change (1) or delete (2) row FIELD3 of the cash-fee mapping of city FIELD1",
+                          true});
 }
 
 }  // namespace server

@@ -1,6 +1,6 @@
 // The cash-fee mapping service (server/services/feemapping.cpp) over the client transport,
 // against the schema and tests/screens/screens.sql. Each service has a table of
-// {fields -> RETMSG / reply fields / rows written}.
+// {fields -> RETMSG / reply fields / rows written}, on SQLite and on PostgreSQL.
 #include "service_calls.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +16,12 @@ namespace {
 
 using Case = testsupport::ServiceCase;
 
-class FeeMappingServices : public testsupport::ServiceTest {
+class FeeMappingServices : public testsupport::StoreServiceTest {
 protected:
-    FeeMappingServices() : ServiceTest(testsupport::withFixtures({"tests/screens/screens.sql"})) {}
+    FeeMappingServices() : StoreServiceTest({"tests/screens/screens.sql"}) {}
 };
+
+INSTANTIATE_TEST_SUITE_P(Stores, FeeMappingServices, testsupport::kStores, testsupport::storeName);
 
 Fields mapping(const char* op, const char* sn, const char* product, const char* action, const char* userType,
                const char* line, const char* item, const char* agio, const char* once, const char* city = "01") {
@@ -30,7 +32,7 @@ Fields mapping(const char* op, const char* sn, const char* product, const char* 
 const char* const kRows = "select sn, product_id, action_type_id, user_type, cwxm, jqxm, agio_flag, flag, city_id "
                           "from jk_ykhl_97_kmgl order by sn";
 
-TEST_F(FeeMappingServices, AddChangeAndDeleteARow) {
+TEST_P(FeeMappingServices, AddChangeAndDeleteARow) {
     const std::string before = "1|1|1|1|01|1002|0|1|01 3|3|1|0|05|1163|1|1|01 4|0|1|1|09|1161|0|0|01 5|1|1|1|01|1002|0|1|03";
     const std::vector<Case> cases = {
         {"add row 6", "MCM_05_0015", mapping("0", "6", "1", "1", "1", "02", "1003", "0", "1"), "", kRows,
