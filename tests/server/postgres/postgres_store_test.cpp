@@ -333,7 +333,7 @@ TEST(PostgresStore, BusinessServicesNotYetOnPostgresAreRefusedClearly) {
     ASSERT_EQ(c.open(p.post->address()), 0) << c.lastDetail();
     fml::Buffer req(512), rep(512);
     req.add(fml::FIELD(1), "012612000001");
-    EXPECT_EQ(c.call("MBM_40_0004", req, rep, 0), atmi::TPESVCFAIL);
+    EXPECT_EQ(c.call("MWMPubService", req, rep, 0), atmi::TPESVCFAIL);
     EXPECT_NE(c.lastDetail().find("SQLite store only"), std::string::npos) << c.lastDetail();
 }
 
