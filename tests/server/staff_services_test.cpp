@@ -1,6 +1,6 @@
 // The staff credit and handset purchase services (server/services/staff.cpp) over the client transport,
 // against the schema and tests/screens/screens.sql. Each service has a table of
-// {fields -> RETMSG / reply fields / rows written}.
+// {fields -> RETMSG / reply fields / rows written}, on SQLite and on PostgreSQL.
 #include "service_calls.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +16,14 @@ namespace {
 
 using Case = testsupport::ServiceCase;
 
-class StaffServices : public testsupport::ServiceTest {
+class StaffServices : public testsupport::StoreServiceTest {
 protected:
-    StaffServices() : ServiceTest(testsupport::withFixtures({"tests/screens/screens.sql"})) {}
+    StaffServices() : StoreServiceTest({"tests/screens/screens.sql"}) {}
 };
 
-TEST_F(StaffServices, EachCallWritesAllOrNothing) {
+INSTANTIATE_TEST_SUITE_P(Stores, StaffServices, testsupport::kStores, testsupport::storeName);
+
+TEST_P(StaffServices, EachCallWritesAllOrNothing) {
     const std::vector<Case> cases = {
         {"a wage number for an order without one", "MBM_01_0139", {{1, "1"}, {2, "012612000012"}, {3, ""}, {4, "88005"}}, "",
          "select associate_one, state from tbm_phs_associate where ework_id = '012612000012'", "88005|1"},
