@@ -44,10 +44,7 @@ TGloble::LoginContext& login() { return TGloble::login(); }
 Rows read(const QString& sql) { return common::detail::ReadRows(sql).rows; }
 
 // Column 0 of the first row, or empty.
-QString first(const QString& sql) {
-    const Rows rows = read(sql);
-    return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
-}
+QString first(const QString& sql) { return common::FirstValue(sql); }
 
 std::optional<QString> firstRow(const QString& sql) {
     const Rows rows = read(sql);

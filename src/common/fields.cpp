@@ -214,6 +214,11 @@ QString QueryJoined(const QString& sql, int lastColumn) {
     return joined;
 }
 
+QString FirstValue(const QString& sql) {
+    const detail::Rows result = detail::ReadRows(sql);
+    return result.rows.isEmpty() ? QString() : result.rows.first().value(0);
+}
+
 QString CustomerNameOfOrder(const QString& order) {
     const detail::Rows result = detail::ReadRows(
         QStringLiteral("select a.cust_name from tcm_cust a, tcm_user b where a.cust_id=b.cust_id and "

@@ -60,6 +60,10 @@ QString CodeBeforeDash(const QString& text);
 // NthField). Empty when the query fails or finds nothing.
 QString QueryJoined(const QString& sql, int lastColumn);
 
+// Column 0 of the first row sql finds (without the call log); empty when the query fails or
+// finds nothing.
+QString FirstValue(const QString& sql);
+
 // The customer name (trimmed cust_name) of an order's current user, or empty:
 //     "select a.cust_name from tcm_cust a, tcm_user b where a.cust_id=b.cust_id and
 //      a.state='1' and b.state > '0' and b.ework_id=" + SqlText(order)

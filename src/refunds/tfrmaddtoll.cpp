@@ -33,10 +33,7 @@ using Rows = QList<QStringList>;
 
 TGloble::LoginContext& login() { return TGloble::login(); }
 Rows read(const QString& sql) { return common::detail::ReadRows(sql).rows; }
-QString first(const QString& sql) {
-    const Rows r = read(sql);
-    return r.isEmpty() ? QString() : r.first().value(0);
-}
+QString first(const QString& sql) { return common::FirstValue(sql); }
 
 const QString kTitle = QStringLiteral("系统提示");
 

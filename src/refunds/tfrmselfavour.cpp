@@ -24,10 +24,7 @@ void inform(QWidget* owner, const QString& text) {
     ui::dialogs().message(owner, QStringLiteral("系统提示"), text, ui::Icon::Information);
 }
 
-QString firstValue(const QString& sql) {
-    const common::detail::Rows rows = common::detail::ReadRows(sql);
-    return rows.rows.isEmpty() ? QString() : rows.rows.first().value(0);
-}
+QString firstValue(const QString& sql) { return common::FirstValue(sql); }
 
 }  // namespace
 
