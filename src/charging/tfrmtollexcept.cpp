@@ -1018,33 +1018,21 @@ void TFrmTollExcept::N3Click() {
     showFeeRows();
 }
 
-void TFrmTollExcept::N4Click() {
+// The popup's "all rows to one collection way" entries.
+void TFrmTollExcept::moveAllRowsTo(const QString& way, bool keepFree) {
     closeEditors();
     if (!siteAllowed()) return;
-    MoveAllTo(rows_, kWayNextMonth, wayName(kWayNextMonth), true);
+    MoveAllTo(rows_, way, wayName(way), keepFree);
     showFeeRows();
 }
 
-void TFrmTollExcept::N5Click() {
-    closeEditors();
-    if (!siteAllowed()) return;
-    MoveAllTo(rows_, kWayInstallTeam, wayName(kWayInstallTeam), false);
-    showFeeRows();
-}
+void TFrmTollExcept::N4Click() { moveAllRowsTo(kWayNextMonth, true); }
 
-void TFrmTollExcept::N6Click() {
-    closeEditors();
-    if (!siteAllowed()) return;
-    MoveAllTo(rows_, kWayAfterInstall, wayName(kWayAfterInstall), false);
-    showFeeRows();
-}
+void TFrmTollExcept::N5Click() { moveAllRowsTo(kWayInstallTeam, false); }
 
-void TFrmTollExcept::N7Click() {
-    closeEditors();
-    if (!siteAllowed()) return;
-    MoveAllTo(rows_, kWayCounter, wayName(kWayCounter), true);
-    showFeeRows();
-}
+void TFrmTollExcept::N6Click() { moveAllRowsTo(kWayAfterInstall, false); }
+
+void TFrmTollExcept::N7Click() { moveAllRowsTo(kWayCounter, true); }
 
 // =======================================================================================
 // Inline editors

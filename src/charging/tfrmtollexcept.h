@@ -143,6 +143,7 @@ private:
     // ---- inline editors
     enum class Zone { None, Amount, Way, Print };
     void closeEditors();
+    void moveAllRowsTo(const QString& way, bool keepFree);
     void placeEditor(QWidget* editor, QTreeWidget* list, const QModelIndex& index);
 
     std::unique_ptr<Ui::TFrmTollExcept> ui;
