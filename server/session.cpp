@@ -5,11 +5,17 @@
 #include "log.h"
 #include "wire/io.h"
 
+#include <libpq-fe.h>
+
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 #include <unistd.h>
 
@@ -46,6 +52,54 @@ std::string requestSql(const fml::Buffer& b) {
         if (const auto v = b.get(id, 0)) return std::string(*v);
     return {};
 }
+
+// On PostgreSQL a statement runs in the database server, where no progress handler of ours
+// sees it: while a service runs, a watcher looks at the client every 100 ms and, once the
+// client is gone, cancels the statement running on the connection.
+class ClientGoneWatch {
+public:
+    template <class Gone>
+    ClientGoneWatch(pg_conn* pg, Gone gone) : cancel_(PQgetCancel(pg)) {
+        if (!cancel_) return;
+        thread_ = std::jthread([this, gone](std::stop_token stop) {
+            std::mutex m;
+            std::condition_variable_any wake;
+            std::unique_lock lock(m);
+            for (;;) {
+                wake.wait_for(lock, stop, 100ms, [] { return false; });
+                if (stop.stop_requested()) return;
+                if (gone()) {
+                    char error[256];
+                    PQcancel(cancel_, error, sizeof error);
+                    cancelled_ = true;
+                    return;
+                }
+            }
+        });
+    }
+    ~ClientGoneWatch() {
+        if (thread_.joinable()) {
+            thread_.request_stop();
+            thread_.join();
+        }
+        if (cancel_) PQfreeCancel(cancel_);
+    }
+    ClientGoneWatch(const ClientGoneWatch&) = delete;
+    ClientGoneWatch& operator=(const ClientGoneWatch&) = delete;
+    // Ends the watch; true when it cancelled the statement because the client was gone.
+    bool finish() {
+        if (thread_.joinable()) {
+            thread_.request_stop();
+            thread_.join();
+        }
+        return cancelled_;
+    }
+
+private:
+    PGcancel* cancel_;
+    std::atomic<bool> cancelled_{false};
+    std::jthread thread_;
+};
 
 }  // namespace
 
@@ -392,12 +446,15 @@ void Session::handleCall(const wire::Request& req, std::string_view body, wire::
     nextGoneCheck_ = started + 100ms;
     interrupted_ = Interrupt::None;
     schemaChanged_ = schemaRefused_ = false;
+    std::optional<ClientGoneWatch> watch;
+    if (db->isPostgres()) watch.emplace(db->pg(), [this] { return clientGone(); });
     try {
         outcome = svc->handler(ctx);
     } catch (const std::exception& e) {
         outcome = ServiceOutcome::failure(std::string("service error: ") + e.what());
     }
     inService_ = false;
+    if (watch && watch->finish() && !outcome.ok) interrupted_ = Interrupt::ClientGone;
     if (db->isPostgres() && !outcome.ok && outcome.message.find("statement timeout") != std::string::npos)
         interrupted_ = Interrupt::Deadline;
     if (schemaRefused_ && !outcome.ok) outcome.message = kSchemaRefused;

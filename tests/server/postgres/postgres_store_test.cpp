@@ -403,3 +403,29 @@ TEST(PostgresStore, AStatementIsStoppedAtTheServersTimeLimit) {
 }
 
 }  // namespace
+
+// A client that stops waiting leaves no statement behind in PostgreSQL: the server cancels it.
+TEST(PostgresStore, AStatementIsStoppedWhenItsClientIsGone) {
+    NEED_POSTGRES();
+    const std::string url = pg->createDatabase("gone");
+    TestServer::Options o;
+    o.db = url;
+    TestServer server(o);
+    const auto sleeping = [&] {
+        return pg->query(url, "select count(*) from pg_stat_activity where datname = 'gone' and state = 'active' "
+                              "and query like '%pg_sleep%' and pid <> pg_backend_pid()")[0][0];
+    };
+    {
+        atmi::Client impatient;
+        ASSERT_EQ(impatient.open(server.address(), 5, 1), 0) << impatient.lastDetail();  // waits 1 s for a reply
+        fml::Buffer req(512), rep(512);
+        req.add(fml::SQLTEXT, "select pg_sleep(30) from dual");
+        EXPECT_EQ(impatient.call("MPubService", req, rep, 0), atmi::TPETIME);
+    }
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (sleeping() != "0" && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(sleeping(), "0");
+    atmi::Client next;
+    ASSERT_EQ(next.open(server.address()), 0) << next.lastDetail();
+    EXPECT_EQ(run(next, "select 'still serving' from dual"), "still serving");
+}
