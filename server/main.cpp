@@ -151,14 +151,10 @@ int main(int argc, char** argv) {
         // loaded), then its parameter table is written out.
         server::Store store(options.store);
         std::string error;
-        if (store.isPostgres()) {
-            std::cerr << "zorvik-server: --export-static reads a SQLite database; give it the demo's SQLite file\n";
-            return 2;
-        }
         std::unique_ptr<server::Db> db;
         std::size_t rows = 0;
         if (!store.prepare(error) || !(db = store.connect(error)) ||
-            !server::exportStaticData(db->handle(), exportStatic, error, &rows)) {
+            !server::exportStaticData(server::DbRef(db->handle(), db->pg()), exportStatic, error, &rows)) {
             std::cerr << "zorvik-server: " << error << "\n";
             return 1;
         }

@@ -17,28 +17,23 @@ void putString(std::string& out, const std::string& s) {
     out += s;
 }
 
-std::string columnText(sqlite3_stmt* st, int column) {
-    const auto* p = sqlite3_column_text(st, column);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, column)))
-             : std::string();
-}
-
 }  // namespace
 
-bool readStaticRows(sqlite3* db, std::vector<StaticRow>& rows, std::string& error) {
-    static const char* const sql =
-        "select para_id, value_id, value from tsm_para_value where state = '1' order by para_id, seq, value_id";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        error = std::string("cannot read the parameter table: ") + sqlite3_errmsg(db);
+bool readStaticRows(DbRef db, std::vector<StaticRow>& rows, std::string& error) {
+    // PostgreSQL would order the codes by the database's collation; the file lists them in
+    // byte order, as SQLite gives them.
+    Statement st(db, db.isPostgres() ? "select para_id, value_id, value from tsm_para_value where state = '1' "
+                                       "order by para_id collate \"C\", seq, value_id collate \"C\""
+                                     : "select para_id, value_id, value from tsm_para_value where state = '1' "
+                                       "order by para_id, seq, value_id");
+    rows.clear();
+    while (st.next()) rows.push_back({st.text(0), st.text(1), st.text(2)});
+    if (!st.ok()) {
+        error = "cannot read the parameter table: " + st.error();
+        rows.clear();
         return false;
     }
-    rows.clear();
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) rows.push_back({columnText(st, 0), columnText(st, 1), columnText(st, 2)});
-    if (rc != SQLITE_DONE) error = std::string("cannot read the parameter table: ") + sqlite3_errmsg(db);
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
+    return true;
 }
 
 std::string encodeStaticData(const std::vector<StaticRow>& rows) {
@@ -52,7 +47,7 @@ std::string encodeStaticData(const std::vector<StaticRow>& rows) {
     return out;
 }
 
-bool exportStaticData(sqlite3* db, const std::string& file, std::string& error, std::size_t* rowCount) {
+bool exportStaticData(DbRef db, const std::string& file, std::string& error, std::size_t* rowCount) {
     std::vector<StaticRow> rows;
     if (!readStaticRows(db, rows, error)) return false;
     const std::string data = encodeStaticData(rows);

@@ -4,7 +4,7 @@
 // reads (src/gateway/staticdata.h, docs/module.md).
 #pragma once
 
-#include <sqlite3.h>
+#include "services/services.h"
 
 #include <cstddef>
 #include <string>
@@ -16,11 +16,12 @@ struct StaticRow {
     std::string paraId, code, name;
 };
 
-// The rows, in the order they go into the file. False with error filled on failure.
-bool readStaticRows(sqlite3* db, std::vector<StaticRow>& rows, std::string& error);
+// The rows, in the order they go into the file (codes in byte order on either store). False
+// with error filled on failure.
+bool readStaticRows(DbRef db, std::vector<StaticRow>& rows, std::string& error);
 // The file's bytes for the rows.
 std::string encodeStaticData(const std::vector<StaticRow>& rows);
 // Reads the rows and writes the file (replaced whole, never left half-written).
-bool exportStaticData(sqlite3* db, const std::string& file, std::string& error, std::size_t* rowCount = nullptr);
+bool exportStaticData(DbRef db, const std::string& file, std::string& error, std::size_t* rowCount = nullptr);
 
 }  // namespace server

@@ -60,6 +60,7 @@ inline std::string fenText(std::int64_t fen) {
 struct DbRef {
     DbRef(sqlite3* l) : lite(l) {}  // NOLINT: the SQLite services pass their handle as it is
     DbRef(const ServiceContext& c) : lite(c.db), pg(c.pg) {}  // NOLINT
+    DbRef(sqlite3* l, pg_conn* p) : lite(l), pg(p) {}
     bool isPostgres() const { return pg != nullptr; }
     sqlite3* lite = nullptr;
     pg_conn* pg = nullptr;

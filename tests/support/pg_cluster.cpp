@@ -8,6 +8,8 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <csignal>
+#include <cerrno>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -69,6 +71,36 @@ std::string tail(const std::string& file) {
     return all.size() > 2000 ? all.substr(all.size() - 2000) : all;
 }
 
+// A cluster directory: "zorvik-pg-" and six characters, holding the owning test process's id.
+constexpr const char* kDirPrefix = "zorvik-pg-";
+
+bool ownerIsGone(const std::filesystem::path& dir) {
+    std::ifstream in(dir / "owner");
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0) return false;  // still being made, or not ours to judge
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Clusters left running by test processes that died before their exit handlers ran (a crash,
+// a ctest timeout) are stopped and removed, so they do not pile up across runs.
+void sweepLeftovers(const std::string& bin, const std::string& runAs) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> places = {"/tmp"};
+    if (std::filesystem::temp_directory_path(ec) != "/tmp" && !ec) places.push_back(std::filesystem::temp_directory_path(ec));
+    for (const auto& place : places) {
+        for (const auto& e : std::filesystem::directory_iterator(place, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(kDirPrefix, 0) != 0 || !e.is_directory(ec) || !ownerIsGone(e.path())) continue;
+            if (std::filesystem::exists(e.path() / "data" / "postmaster.pid", ec)) {
+                const std::string stop =
+                    runAs + bin + "/pg_ctl -D " + (e.path() / "data").string() + " -m immediate -w stop >/dev/null 2>&1 </dev/null";
+                if (std::system(stop.c_str()) != 0) continue;  // leave what cannot be stopped
+            }
+            std::filesystem::remove_all(e.path(), ec);
+        }
+    }
+}
+
 std::string& reason() {
     static std::string r;
     return r;
@@ -101,17 +133,22 @@ bool PgCluster::start(std::string& why) {
         why = "PostgreSQL is not installed (no /usr/lib/postgresql/<version>/bin/initdb; ./run deps installs it)";
         return false;
     }
-    dir_ = makeTempDir();
-    if (::geteuid() == 0) {
-        // The postgres user must reach the directory: a TMPDIR under root's home would not do.
-        std::string pattern = "/tmp/zorvik-pg-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            why = "cannot make a directory under /tmp for the cluster";
-            return false;
-        }
-        dir_ = pattern;
-        ownDir_ = true;
-        // PostgreSQL does not run as root: the cluster belongs to the postgres user.
+    if (::geteuid() == 0) runAs_ = "runuser -u postgres -- ";  // PostgreSQL does not run as root
+    sweepLeftovers(bin_, runAs_);
+    // As root the postgres user must reach the directory: a TMPDIR under root's home would not do.
+    std::error_code ec;
+    std::string pattern = ((runAs_.empty() ? std::filesystem::temp_directory_path(ec) : std::filesystem::path("/tmp")) /
+                           (std::string(kDirPrefix) + "XXXXXX"))
+                              .string();
+    if (!mkdtemp(pattern.data())) {
+        why = "cannot make a directory for the cluster: " + pattern;
+        return false;
+    }
+    dir_ = pattern;
+    ownDir_ = true;
+    std::ofstream(dir_ + "/owner") << ::getpid() << "\n";
+    if (!runAs_.empty()) {
+        // The cluster belongs to the postgres user.
         const passwd* pw = ::getpwnam("postgres");
         if (!pw) {
             why = "the tests run as root and there is no postgres user to run PostgreSQL as";
@@ -121,7 +158,6 @@ bool PgCluster::start(std::string& why) {
             why = "cannot give " + dir_ + " to the postgres user";
             return false;
         }
-        runAs_ = "runuser -u postgres -- ";
     }
     password_ = randomHex(16);
     const std::string pwfile = dir_ + "/pw";

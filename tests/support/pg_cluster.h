@@ -1,7 +1,8 @@
 // A private PostgreSQL cluster for tests: initdb in a temporary directory, a free loopback
 // port, the socket in that directory, a random password; run as the "postgres" user when the
 // tests run as root (PostgreSQL refuses to run as root). Started once per test process on the
-// first use and stopped at exit.
+// first use and stopped at exit; clusters of test processes that died without stopping theirs
+// are stopped and removed when the next one starts.
 #pragma once
 
 #include <string>
@@ -36,7 +37,7 @@ private:
     std::string bin_, dir_, password_, runAs_;
     int port_ = 0;
     bool running_ = false;
-    bool ownDir_ = false;  // made under /tmp (root), removed by stop()
+    bool ownDir_ = false;  // made by start(), removed by stop()
 };
 
 }  // namespace testsupport

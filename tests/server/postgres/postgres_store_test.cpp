@@ -6,6 +6,8 @@
 #include "dialect_cases.h"
 #include "fml/fields.h"
 #include "pg_cluster.h"
+#include "staticexport.h"
+#include "store.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
@@ -428,4 +430,32 @@ TEST(PostgresStore, AStatementIsStoppedWhenItsClientIsGone) {
     atmi::Client next;
     ASSERT_EQ(next.open(server.address()), 0) << next.lastDetail();
     EXPECT_EQ(run(next, "select 'still serving' from dual"), "still serving");
+}
+
+// The parameter table file written from PostgreSQL is byte for byte the one SQLite gives.
+TEST(PostgresStore, TheParameterTableFileIsTheSameFromBothStores) {
+    NEED_POSTGRES();
+    Pair& p = pairFor("demo", {testsupport::sourcePath("db/demo.sql")});
+    const auto fileOf = [](const std::string& path) {
+        server::StoreOptions o;
+        o.path = path;
+        server::Store store(o);
+        std::string error;
+        std::unique_ptr<server::Db> db = store.connect(error);
+        EXPECT_TRUE(db) << error;
+        std::vector<server::StaticRow> rows;
+        EXPECT_TRUE(db && server::readStaticRows(server::DbRef(db->handle(), db->pg()), rows, error)) << error;
+        return server::encodeStaticData(rows);
+    };
+    // Codes that a collation orders otherwise than their bytes: 'B' (66) before 'a' and 'b'.
+    for (TestServer* server : {p.lite.get(), p.post.get()}) {
+        atmi::Client c;
+        ASSERT_EQ(c.open(server->address()), 0) << c.lastDetail();
+        ASSERT_EQ(run(c, "insert into tsm_para_value (para_id, value_id, value, seq, state) select '999', 'b', '乙', 0, '1' "
+                         "from dual union all select '999', 'B', '丙', 0, '1' from dual union all "
+                         "select '999', 'a', '甲', 0, '1' from dual"), "");
+    }
+    const std::string lite = fileOf(p.lite->dbPath()), post = fileOf(p.url);
+    EXPECT_GT(lite.size(), 1000u);
+    EXPECT_TRUE(lite == post) << "SQLite " << lite.size() << " bytes, PostgreSQL " << post.size() << " bytes";
 }
