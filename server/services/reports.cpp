@@ -125,7 +125,12 @@ struct FeeRow {
     bool agentSite = false;
 };
 
-std::string readFeeRows(sqlite3* db, const FeeReportRequest& q, const FeeFilter& f, std::vector<FeeRow>& out) {
+// The fee rows of the request's window and scope. The parameters follow the text in order, so
+// none is left out between two that are used (PostgreSQL refuses such a gap). The user kind is
+// read through a subselect: tcm_user holds a row per order of a user, and a join would count a
+// fee once per row.
+std::string readFeeRows(DbRef db, const FeeReportRequest& q, const FeeFilter& f, std::vector<FeeRow>& out) {
+    std::vector<std::string> values = {q.begin, q.end};
     std::string sql =
         "select a.payee_id, a.pay_site_id, s.site_name, a.pay_sub_id, a.pay_sub_cash, coalesce(r.pay_type, '01'), "
         "substr(coalesce(s.site_attr, ''), 5, 1) "
@@ -134,21 +139,37 @@ std::string readFeeRows(sqlite3* db, const FeeReportRequest& q, const FeeFilter&
         "left join tbm_pay_record r on r.ework_id = a.ework_id and r.pay_record = a.pay_record "
         "left join tsm_site_organ s on s.site_id = a.pay_site_id "
         "left join tpm_product p on p.product_id = d.product_id "
-        "left join tcm_user u on u.user_id = d.user_id "
-        "where a.state = '1' and a.pay_date >= ?1 and a.pay_date <= ?2 ";
-    if (q.mode == "01") sql += "and a.pay_site_id = ?3 ";
-    if (q.mode == "02") sql += "and a.pay_site_id = ?3 and a.payee_id = ?4 ";
-    if (q.mode == "03" || q.mode == "04")
-        sql += std::string("and a.pay_site_id in (select site_id from tsm_site_organ where up_psite_id = ?3 and site_type_id = '2' "
+        "where a.state = '1' and a.pay_date >= ? and a.pay_date <= ? ";
+    if (q.mode == "01" || q.mode == "02") {
+        sql += "and a.pay_site_id = ? ";
+        values.push_back(q.site);
+    }
+    if (q.mode == "02") {
+        sql += "and a.payee_id = ? ";
+        values.push_back(q.staff);
+    }
+    if (q.mode == "03" || q.mode == "04") {
+        sql += std::string("and a.pay_site_id in (select site_id from tsm_site_organ where up_psite_id = ? and site_type_id = '2' "
                            "and substr(coalesce(site_attr, ''), 5, 1) = '") + (q.mode == "04" ? "1" : "0") + "') ";
-    if (q.productClass != "99") sql += "and substr(coalesce(p.attrib, ''), 9, 1) = ?5 ";
-    if (q.userKind != "99") sql += "and u.user_type = ?6 ";
-    if (f.byProduct) sql += "and d.product_id = ?7 ";
+        values.push_back(q.site);
+    }
+    if (q.productClass != "99") {
+        sql += "and substr(coalesce(p.attrib, ''), 9, 1) = ? ";
+        values.push_back(q.productClass);
+    }
+    if (q.userKind != "99") {
+        sql += "and d.user_id in (select user_id from tcm_user where user_type = ?) ";
+        values.push_back(q.userKind);
+    }
+    if (f.byProduct) {
+        // Up to 18 digits: wider than the column, never out of range.
+        sql += "and d.product_id = cast(? as bigint) ";
+        values.push_back(q.product);
+    }
     if (f.collectedForOthers) sql += "and coalesce(d.site_id, '') <> a.pay_site_id ";
     if (f.refundsOnly) sql += "and a.pay_sub_cash < 0 ";
-    sql += "order by 1, 2, a.pay_info_id";
     Statement s(db, sql.c_str());
-    s.bind(1, q.begin).bind(2, q.end).bind(3, q.site).bind(4, q.staff).bind(5, q.productClass).bind(6, q.userKind).bind(7, q.product);
+    for (std::size_t i = 0; i < values.size(); ++i) s.bind(int(i) + 1, values[i]);
     const bool branches = q.mode == "03" || q.mode == "04";
     while (s.next()) {
         FeeRow r;
@@ -198,8 +219,9 @@ std::size_t columnOf(const Layout& l, const FeeRow& r) {
     return other;
 }
 
-// Adds one reply row per row key (in key order) and, with a total row, a "合计" row: the label
-// in FIELD6, the columns from FIELD7 on, then the ways, then the row total.
+// Adds one reply row per row key (staff or site code, in byte order, the same on every store)
+// and, with a total row, a "合计" row: the label in FIELD6, the columns from FIELD7 on, then the
+// ways, then the row total.
 void replyRows(ServiceContext& c, const Layout& l, const std::vector<FeeRow>& rows, bool totalRow) {
     struct Sums {
         std::string label;
@@ -208,7 +230,6 @@ void replyRows(ServiceContext& c, const Layout& l, const std::vector<FeeRow>& ro
     };
     auto blank = [&] { return Sums{{}, std::vector<std::int64_t>(l.columns.size()), std::vector<std::int64_t>(l.ways.size()), 0}; };
     std::map<std::string, Sums> byKey;
-    std::vector<std::string> order;
     Sums all = blank();
     all.label = "合计";
     for (const FeeRow& r : rows) {
@@ -216,7 +237,6 @@ void replyRows(ServiceContext& c, const Layout& l, const std::vector<FeeRow>& ro
         if (it == byKey.end()) {
             it = byKey.emplace(r.rowKey, blank()).first;
             it->second.label = r.rowLabel;
-            order.push_back(r.rowKey);
         }
         const std::size_t col = columnOf(l, r);
         const auto way = std::find(l.ways.begin(), l.ways.end(), r.payType);
@@ -233,8 +253,8 @@ void replyRows(ServiceContext& c, const Layout& l, const std::vector<FeeRow>& ro
         for (std::int64_t v : s.ways) c.reply.addUnbounded(fml::FIELD(n++), microsFenText(v));
         c.reply.addUnbounded(fml::FIELD(n++), microsFenText(s.total));
     };
-    for (const std::string& k : order) add(byKey[k]);
-    if (totalRow && !order.empty()) add(all);
+    for (const auto& [key, sums] : byKey) add(sums);
+    if (totalRow && !byKey.empty()) add(all);
 }
 
 Layout::Column items(std::initializer_list<const char*> codes) {
@@ -296,7 +316,7 @@ ServiceOutcome hallFeeReport(ServiceContext& c) {
     const FeeReportRequest q = FeeReportRequest::read(c);
     if (auto refusal = q.validate(false); !refusal.empty()) return ServiceOutcome::failure(refusal);
     std::vector<FeeRow> rows;
-    if (auto error = readFeeRows(c.db, q, FeeFilter{}, rows); !error.empty()) return ServiceOutcome::failure(error);
+    if (auto error = readFeeRows(DbRef(c), q, FeeFilter{}, rows); !error.empty()) return ServiceOutcome::failure(error);
     replyRows(c, hallLayout(), rows, q.mode == "01");
     return ServiceOutcome::success();
 }
@@ -309,7 +329,7 @@ ServiceHandler dailyFeeReport(FeeFilter filter) {
         FeeFilter f = filter;
         f.byProduct = !q.product.empty();
         std::vector<FeeRow> rows;
-        if (auto error = readFeeRows(c.db, q, f, rows); !error.empty()) return ServiceOutcome::failure(error);
+        if (auto error = readFeeRows(DbRef(c), q, f, rows); !error.empty()) return ServiceOutcome::failure(error);
         replyRows(c, dailyLayout(), rows, q.mode != "02");
         return ServiceOutcome::success();
     };
@@ -331,6 +351,15 @@ bool isPeriod(const std::string& p) {
         for (std::size_t i = 0; i < 10; ++i)
             if ((i == 4 || i == 7) ? d[i] != '/' : (d[i] < '0' || d[i] > '9')) return false;
     return true;
+}
+
+// A code kept in an INTEGER column: digits whose value fits the column on every store
+// (PostgreSQL's integer stops at 2147483647).
+bool isIntegerCode(const std::string& s) {
+    if (!isDigits(s)) return false;
+    const std::size_t first = std::min(s.find_first_not_of('0'), s.size());
+    const std::string value = s.substr(first);
+    return value.size() < 10 || (value.size() == 10 && value <= "2147483647");
 }
 
 // FIELD1 "Z", FIELD2 empty, then one occurrence per figure of FIELD3 branch, FIELD4 branch
@@ -358,8 +387,8 @@ ServiceOutcome billingTransfer(ServiceContext& c) {
         if (r.mode != "1" && r.mode != "2" && r.mode != "3") return ServiceOutcome::failure(no + "统计方式[" + r.mode + "]不正确！");
         if (!isPeriod(r.period)) return ServiceOutcome::failure(no + "统计期间[" + r.period + "]不正确！");
         if (r.site.empty()) return ServiceOutcome::failure(no + "营业点不能为空！");
-        if (!isDigits(r.item)) return ServiceOutcome::failure(no + "收费科目[" + r.item + "]不正确！");
-        if (!r.product.empty() && !isDigits(r.product)) return ServiceOutcome::failure(no + "产品[" + r.product + "]不正确！");
+        if (!isIntegerCode(r.item)) return ServiceOutcome::failure(no + "收费科目[" + r.item + "]不正确！");
+        if (!r.product.empty() && !isIntegerCode(r.product)) return ServiceOutcome::failure(no + "产品[" + r.product + "]不正确！");
         const auto due = parseAmount(field(c, 12, i)), received = parseAmount(field(c, 13, i));
         if (!due) return ServiceOutcome::failure(no + "应收金额[" + field(c, 12, i) + "]不正确！");
         if (!received) return ServiceOutcome::failure(no + "实收金额[" + field(c, 13, i) + "]不正确！");
@@ -370,13 +399,14 @@ ServiceOutcome billingTransfer(ServiceContext& c) {
         rows.push_back(std::move(r));
     }
     if (rows.empty()) return ServiceOutcome::failure("没有要送计费接口的数据！");
-    Statement del(c.db, "delete from jf_revenue_transfer where period = ?1 and stat_mode = ?2");
+    const DbRef db(c);
+    Statement del(db, "delete from jf_revenue_transfer where period = ?1 and stat_mode = ?2");
     del.bind(1, rows.front().period).bind(2, rows.front().mode);
     if (!del.run()) return ServiceOutcome::failure(del.error());
-    Statement ins(c.db,
+    Statement ins(db, (std::string(
                   "insert into jf_revenue_transfer (period, stat_mode, psite_id, psite_name, site_id, site_name, product_id, "
                   "product_name, acct_item_type_id, acct_item_type_name, must_cash, pay_sub_cash, transfer_date) "
-                  "values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))");
+                  "values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ") + nowSql(db) + ")").c_str());
     for (const TransferRow& r : rows) {
         ins.reset();
         ins.bind(1, r.period).bind(2, r.mode).bind(3, r.psite).bind(4, r.psiteName).bind(5, r.site).bind(6, r.siteName);
@@ -395,7 +425,8 @@ const auto readsOnly = [](const fml::Buffer&) { return false; };
 void registerReportServices(ServiceRegistry& r) {
     r.add("MPM_08_0025", {hallFeeReport, readsOnly,
                           "fee report of a site or staff member: FIELD1 site, FIELD2/3 window, FIELD4 staff, FIELD5 mode "
-                          "01/02; rows FIELD6 staff, FIELD7-14 fee categories, FIELD15-19 payment ways, FIELD20 total"});
+                          "01/02; rows FIELD6 staff, FIELD7-14 fee categories, FIELD15-19 payment ways, FIELD20 total",
+                          true});
     const struct {
         const char* name;
         FeeFilter filter;
@@ -416,10 +447,12 @@ void registerReportServices(ServiceRegistry& r) {
                        std::string("daily fee report, ") + d.what +
                            ": FIELD1 site or branch, FIELD2/3 window, FIELD4 staff, FIELD5 mode 01-04, product class, "
                            "user kind[, product]; rows FIELD6 label, FIELD7-22 fee categories, FIELD23-27 payment "
-                           "ways, FIELD28 total"});
+                           "ways, FIELD28 total",
+                       true});
     r.add("xzmk795", {billingTransfer, nullptr,
                       "billing interface: FIELD1 \"Z\", occurrences of FIELD3-14 (branch, names, mode, product, period, "
-                      "item, due, received, site); the period's figures replace those sent before; replies FIELD1 rows"});
+                      "item, due, received, site); the period's figures replace those sent before; replies FIELD1 rows",
+                      true});
 }
 
 }  // namespace server
