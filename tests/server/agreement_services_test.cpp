@@ -1,11 +1,13 @@
 // The agreement services (server/services/agreements.cpp) over the client transport,
 // against the schema and tests/screens/screens.sql. Each service has a table of
-// {fields -> RETMSG / reply fields / rows written}.
+// {fields -> RETMSG / reply fields / rows written}, on SQLite and on PostgreSQL.
 #include "service_calls.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,10 +18,12 @@ namespace {
 
 using Case = testsupport::ServiceCase;
 
-class AgreementServices : public testsupport::ServiceTest {
+class AgreementServices : public testsupport::StoreServiceTest {
 protected:
-    AgreementServices() : ServiceTest(testsupport::withFixtures({"tests/screens/screens.sql"})) {}
+    AgreementServices() : StoreServiceTest({"tests/screens/screens.sql"}) {}
 };
+
+INSTANTIATE_TEST_SUITE_P(Stores, AgreementServices, testsupport::kStores, testsupport::storeName);
 
 Fields customer(const char* op, const char* id, const char* name, const char* protocol, const char* type,
                 const char* yh = "01", const char* begin = "2026/12/01", const char* end = "2027/11/30") {
@@ -37,7 +41,7 @@ Fields member(Fields f, const char* id, const char* kind, const char* group, con
     return f;
 }
 
-TEST_F(AgreementServices, CustomersItemsAndMembers) {
+TEST_P(AgreementServices, CustomersItemsAndMembers) {
     const char* members = "select seq, lc_o_uv_group_type, coalesce(group_no, vphs_confer_no, wide_group_no) from "
                           "tbm_unreal_vphs_info where uv_group_no = 'YWT0001' order by seq";
     const std::vector<Case> cases = {
@@ -76,7 +80,7 @@ TEST_F(AgreementServices, CustomersItemsAndMembers) {
         {"delete a customer with members", "MBM_01_0143", {{1, "2"}, {2, "YWT0001"}}, "该客户已建立一网通，请先删除一网通成员！",
          "select count(*) from jf_client where client_id = 'YWT0001'", "1"},
         {"delete a customer and its items", "MBM_01_0143", {{1, "2"}, {2, "VL0001"}}, "",
-         "select (select count(*) from jf_client where client_id = 'VL0001') || '|' || "
+         "select (select count(*) from jf_client where client_id = 'VL0001'), "
          "(select count(*) from jf_protocol where protocol_id = 'P0002')", "0|0"},
 
         {"members from a network, an agreement and a wide network", "MBM_01_0146",
@@ -106,6 +110,30 @@ TEST_F(AgreementServices, CustomersItemsAndMembers) {
             EXPECT_EQ(rows(c.check), c.rows);
         }
     }
+}
+
+// Two screens add customers with the same new agreement number at once: the second waits for
+// the first's transaction and is then refused, so the agreement keeps one customer.
+TEST_P(AgreementServices, TwoScreensOneAgreementNumberOnlyOneAdds) {
+    atmi::Client other;
+    ASSERT_EQ(other.open(server.address()), 0) << other.lastDetail();
+    fml::Buffer first(1 << 16);
+    ASSERT_EQ(client.begin(30), 0);
+    ASSERT_EQ(call("MBM_01_0143", customer("1", "YWT0002", "银座集团一网通", "P0009", "W"), first), 0)
+        << replyText(first, fml::RETMSG);
+    int secondRc = 0;
+    std::string secondText;
+    std::thread screen([&] {
+        fml::Buffer reply(1 << 16);
+        secondRc = testsupport::callService(other, "MBM_01_0143", customer("1", "YWT0003", "大润发一网通", "P0009", "W"), reply);
+        secondText = replyText(reply, fml::RETMSG);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(client.commit(), 0);
+    screen.join();
+    EXPECT_NE(secondRc, 0);
+    EXPECT_EQ(secondText, "协议编号P0009已被客户YWT0002使用！");
+    EXPECT_EQ(rows("select client_id from jf_client where protocol_id = 'P0009'"), "YWT0002");
 }
 
 }  // namespace
