@@ -13,7 +13,7 @@ namespace {
 ServiceOutcome diagnostic(ServiceContext& c) {
     const std::string note = requestField(c.request, 3);
     if (!note.empty()) {
-        Statement s(c.db, "insert into tsm_diagnostic_log (note) values (?)");
+        Statement s(DbRef(c), "insert into tsm_diagnostic_log (note) values (?)");
         s.bind(1, note);
         if (!s.run()) return ServiceOutcome::failure(s.error());
     }
@@ -26,7 +26,8 @@ ServiceOutcome diagnostic(ServiceContext& c) {
 void registerDiagnosticServices(ServiceRegistry& r) {
     r.add("MTS_00_0001", {diagnostic, nullptr,
                           "diagnostic: FIELD1 \"fail\" fails with FIELD2 as message; FIELD3 is first written to "
-                          "tsm_diagnostic_log"});
+                          "tsm_diagnostic_log",
+                          true});
 }
 
 }  // namespace server

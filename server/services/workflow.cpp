@@ -10,14 +10,13 @@
 #include "fml/fields.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 namespace server {
 
 namespace {
-
-const char* const kNow = "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
 
 // Characters of a UTF-8 text.
 std::size_t characters(const std::string& s) {
@@ -50,6 +49,7 @@ ServiceOutcome flowId(const ServiceContext& c, std::string& flow) {
 }
 
 ServiceOutcome flowNodes(ServiceContext& c) {
+    const DbRef db(c);
     std::string flow;
     if (ServiceOutcome o = flowId(c, flow); !o.ok) return o;
     // A finished flow keeps its nodes in the history table.
@@ -57,7 +57,7 @@ ServiceOutcome flowNodes(ServiceContext& c) {
         const std::string sql = std::string("select wfpu_id, name, busi_pu_id, pu_left, pu_top, fini_flag, shape_type "
                                             "from ") +
                                 table + " where wf_id = ? order by pu_idx, wfpu_id";
-        Statement s(c.db, sql.c_str());
+        Statement s(db, sql.c_str());
         s.bind(1, flow);
         int rows = 0;
         while (s.next()) {
@@ -73,7 +73,7 @@ ServiceOutcome flowNodes(ServiceContext& c) {
 ServiceOutcome flowEdges(ServiceContext& c) {
     std::string flow;
     if (ServiceOutcome o = flowId(c, flow); !o.ok) return o;
-    Statement s(c.db,
+    Statement s(DbRef(c),
                 "select sedge, ename, emode, begin_pu_id, end_pu_id, estate, econd, wf_id, enote from twm_wf_edge "
                 "where wf_id = ? order by sedge");
     s.bind(1, flow);
@@ -89,22 +89,36 @@ ServiceOutcome currentNode(ServiceContext& c) {
     std::string flow;
     if (ServiceOutcome o = flowId(c, flow); !o.ok) return o;
     const std::string node = field(c, 3);
-    Statement s(c.db,
-                "select wfpu_id from twm_wf_currpu where wf_id = ? and (?2 is null or wfpu_id = ?2) "
-                "order by begin_time, busi_pu_id limit 1");
-    s.bind(1, flow).bind(2, node);
+    // The node only narrows when given (PostgreSQL cannot type a parameter that is only tested
+    // for NULL).
+    const std::string sql = std::string("select wfpu_id from twm_wf_currpu where wf_id = ?1") +
+                            (node.empty() ? "" : " and wfpu_id = ?2") + " order by begin_time, busi_pu_id limit 1";
+    Statement s(DbRef(c), sql.c_str());
+    s.bind(1, flow);
+    if (!node.empty()) s.bind(2, node);
     std::string current;
     if (!s.scalar(current)) return ServiceOutcome::failure(s.error());
     if (!current.empty()) put(c, 4, current);
     return ServiceOutcome::success();
 }
 
-ServiceOutcome nextNumber(ServiceContext& c, const char* sql) {
-    Statement s(c.db, sql);
+ServiceOutcome nextNumber(ServiceContext& c, const std::string& sql) {
+    Statement s(DbRef(c), sql.c_str());
     std::string n;
     if (!s.scalar(n)) return ServiceOutcome::failure(s.error());
     put(c, 2, n.empty() ? "1" : n);
     return ServiceOutcome::success();
+}
+
+// The number after the highest key "<letter><digits>" of the column, 1 when there is none.
+// Only keys of the capital letter and 1 to 18 digits count (ltrim of the digits leaves
+// nothing), so a key like "P3a" or "p7" neither stops the select nor moves the number on;
+// the case keeps the cast away from the other keys.
+std::string nextKeySql(const char* column, char letter, const char* table) {
+    const std::string c = column;
+    return "select coalesce(max(case when length(" + c + ") between 2 and 19 and ltrim(substr(" + c +
+           ", 2), '0123456789') = '' then cast(substr(" + c + ", 2) as bigint) end), 0) + 1 from " + table +
+           " where substr(" + c + ", 1, 1) = '" + letter + "'";
 }
 
 ServiceOutcome workflowService(ServiceContext& c) {
@@ -116,15 +130,9 @@ ServiceOutcome workflowService(ServiceContext& c) {
     if (function == "000006")
         return nextNumber(c,
                           "select max(n) + 1 from (select max(wf_id) n from twm_wf_flow union all "
-                          "select max(wf_id) from twm_wf_flow_his)");
-    if (function == "000008")
-        return nextNumber(c,
-                          "select coalesce(max(cast(substr(wfpu_id, 2) as integer)), 0) + 1 from twm_wf_pu "
-                          "where wfpu_id like 'P%'");
-    if (function == "000009")
-        return nextNumber(c,
-                          "select coalesce(max(cast(substr(sedge, 2) as integer)), 0) + 1 from twm_wf_edge "
-                          "where sedge like 'E%'");
+                          "select max(wf_id) from twm_wf_flow_his) flows");
+    if (function == "000008") return nextNumber(c, nextKeySql("wfpu_id", 'P', "twm_wf_pu"));
+    if (function == "000009") return nextNumber(c, nextKeySql("sedge", 'E', "twm_wf_edge"));
     if (function == "000016")
         return nextNumber(c, "select count(distinct sysflow_id) from twm_wf_flow where sysflow_id is not null");
     return ServiceOutcome::failure("功能号[" + function + "]不正确！");
@@ -142,7 +150,56 @@ ServiceOutcome workflowService(ServiceContext& c) {
 // FIELD18 visit text, FIELD14 visit staff, FIELD17 "已回访"/"未回访", FIELD15 visit site,
 // FIELD13 accepting hall, FIELD19 "已竣工"/"未竣工".
 
+// The first word of a statement in lower case.
+std::string firstWord(const std::string& sql) {
+    std::size_t i = 0;
+    while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
+    std::string w;
+    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+        w.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i++]))));
+    return w;
+}
+
+// The orders the screen's condition picks. The Oracle text is translated for the store and
+// must come out as one select; that select then runs in a savepoint that is always rolled
+// back, with the store set to refuse every write: SQLite's query_only (which also stops a
+// function the select calls, a sequence's nextval for one, from writing), PostgreSQL's
+// transaction_read_only for the savepoint (which no statement inside it can turn off).
+ServiceOutcome conditionOrders(const DbRef& db, const std::string& oracle, std::vector<std::string>& orders) {
+    const dialect::Translation t = dialect::translate(
+        oracle, frontOfficeFunctions(), db.isPostgres() ? dialect::Target::Postgres : dialect::Target::Sqlite);
+    if (!t.error.empty()) return ServiceOutcome::failure("查询条件不正确：" + t.error);
+    if (t.statements.size() != 1 || firstWord(t.statements[0]) != "select")
+        return ServiceOutcome::failure("查询条件不正确！");
+    const auto exec = [&db](const char* sql, std::string* error = nullptr) {
+        Statement s(db, sql);
+        if (s.run()) return true;
+        if (error) *error = s.error();
+        return false;
+    };
+    std::string error;
+    if (!exec("savepoint follow_up_condition", &error)) return ServiceOutcome::failure(error);
+    if (exec(db.isPostgres() ? "set local transaction_read_only = on" : "pragma query_only = 1", &error)) {
+        Statement s(db, t.statements[0].c_str());
+        while (s.next()) orders.push_back(s.text(0));
+        if (!s.ok()) {
+            error = s.error();
+            if (error.rfind("ERROR:  ", 0) == 0) error.erase(0, 8);
+            error = "查询条件不正确：" + error;
+        }
+    }
+    if (!db.isPostgres() && !exec("pragma query_only = 0", &error)) error = "查询条件不正确：" + error;
+    exec("rollback to savepoint follow_up_condition");
+    exec("release savepoint follow_up_condition");
+    if (!error.empty()) {
+        orders.clear();
+        return ServiceOutcome::failure(error);
+    }
+    return ServiceOutcome::success();
+}
+
 ServiceOutcome followUpList(ServiceContext& c) {
+    const DbRef db(c);
     const std::string visited = field(c, 1);
     if (visited != "0" && visited != "1") return ServiceOutcome::failure("回访状态[" + visited + "]不正确！");
     std::string city = field(c, 3);
@@ -150,35 +207,15 @@ ServiceOutcome followUpList(ServiceContext& c) {
     if (city.empty()) return ServiceOutcome::failure("地市编码不能为空！");
     if (!isDigits(city, 6)) return ServiceOutcome::failure("地市编码[" + field(c, 3) + "]不正确！");
 
-    // The screen's condition narrows the city's valid orders; it runs as one read-only select.
+    // The screen's condition narrows the city's valid orders.
     const std::string oracle =
         "select v.ework_id from (select o.ework_id, o.city_id, o.object_id, o.site_id, o.sel_num, o.product_id, "
         "o.action_type_id, o.accept_date, o.complete_flag from tbm_oper_his o where o.state = '1') v "
         "where v.city_id = '" + city + "' " + requestField(c.request, 2) + " order by v.accept_date, v.ework_id";
-    const dialect::Translation t = dialect::translate(oracle, frontOfficeFunctions());
-    if (!t.error.empty()) return ServiceOutcome::failure("查询条件不正确：" + t.error);
-    if (t.statements.size() != 1) return ServiceOutcome::failure("查询条件不正确！");
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(c.db, t.statements[0].c_str(), -1, &raw, nullptr) != SQLITE_OK) {
-        const std::string error = sqlite3_errmsg(c.db);
-        sqlite3_finalize(raw);
-        return ServiceOutcome::failure("查询条件不正确：" + error);
-    }
     std::vector<std::string> orders;
-    int rc = SQLITE_OK;
-    if (!sqlite3_stmt_readonly(raw)) {
-        sqlite3_finalize(raw);
-        return ServiceOutcome::failure("查询条件不正确！");
-    }
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        const auto* text = sqlite3_column_text(raw, 0);
-        orders.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-    }
-    const std::string stepError = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(c.db);
-    sqlite3_finalize(raw);
-    if (!stepError.empty()) return ServiceOutcome::failure("查询条件不正确：" + stepError);
+    if (ServiceOutcome o = conditionOrders(db, oracle, orders); !o.ok) return o;
 
-    Statement order(c.db,
+    Statement order(db,
                     "select o.ework_id, o.sel_num, coalesce(a.action_type_name, ''), coalesce(p.product_name, ''), "
                     "coalesce(k.cust_name, ''), o.user_name, o.accept_date, o.finish_date, o.addr, o.contact_man, "
                     "o.contact_phone, o.note, coalesce(h.site_name, ''), o.complete_flag "
@@ -187,7 +224,7 @@ ServiceOutcome followUpList(ServiceContext& c) {
                     "left join tcm_cust k on k.cust_id = o.cust_id "
                     "left join tsm_site_organ h on h.site_id = o.site_id "
                     "where o.ework_id = ? and o.state = '1'");
-    Statement visit(c.db,
+    Statement visit(db,
                     "select v.visit_date, v.visit_info, coalesce(f.staff_name, v.staff_id), "
                     "coalesce(s.site_name, v.site_id) from tbm_visit_info v "
                     "left join tsm_staff f on f.staff_id = v.staff_id "
@@ -240,6 +277,7 @@ struct VisitRequest {
 };
 
 ServiceOutcome recordVisit(ServiceContext& c) {
+    const DbRef db(c);
     VisitRequest r{field(c, 1), field(c, 2), field(c, 3), field(c, 4), field(c, 5), field(c, 6), field(c, 7)};
     if (r.operation != "0") return ServiceOutcome::failure("操作类型[" + r.operation + "]不正确！");
     if (r.order.empty()) return ServiceOutcome::failure("定单编号不能为空！");
@@ -249,31 +287,32 @@ ServiceOutcome recordVisit(ServiceContext& c) {
     if (r.text.empty()) return ServiceOutcome::failure("回访信息不能为空！");
     if (characters(r.text) > 500) return ServiceOutcome::failure("回访信息不能超过500个字！");
 
-    Statement order(c.db, "select city_id from tbm_oper_his where ework_id = ? and state = '1'");
+    Statement order(db, "select city_id from tbm_oper_his where ework_id = ? and state = '1'");
     order.bind(1, r.order);
     if (!order.next()) {
         if (!order.ok()) return ServiceOutcome::failure(order.error());
         return ServiceOutcome::failure("定单" + r.order + "不存在，请检查定单编号！");
     }
     if (order.text(0) != r.city) return ServiceOutcome::failure("定单" + r.order + "不属于地市" + r.city + "！");
-    Statement staff(c.db, "select count(*) from tsm_staff where staff_id = ? and statu = '1'");
+    Statement staff(db, "select count(*) from tsm_staff where staff_id = ? and statu = '1'");
     staff.bind(1, r.staff);
     std::string n;
     if (!staff.scalar(n)) return ServiceOutcome::failure(staff.error());
     if (n == "0") return ServiceOutcome::failure("回访员工" + r.staff + "不存在或已失效！");
-    Statement earlier(c.db, "select visit_date from tbm_visit_info where ework_id = ? and state = '1' limit 1");
+    Statement earlier(db, "select visit_date from tbm_visit_info where ework_id = ? and state = '1' limit 1");
     earlier.bind(1, r.order);
     if (earlier.next())
         return ServiceOutcome::failure("定单" + r.order + "已于" + earlier.text(0) + "回访，不能重复登记！");
     if (!earlier.ok()) return ServiceOutcome::failure(earlier.error());
 
-    const std::string insert = std::string("insert into tbm_visit_info (ework_id, city_id, object_id, site_id, "
-                                           "staff_id, visit_date, visit_info, state) values (?, ?, ?, ?, ?, ") +
-                               kNow + ", ?, '1')";
-    Statement add(c.db, insert.c_str());
+    const std::string insert = "insert into tbm_visit_info (ework_id, city_id, object_id, site_id, staff_id, "
+                               "visit_date, visit_info, state) values (?, ?, ?, ?, ?, " +
+                               nowSql(db) + ", ?, '1') returning visit_id";
+    Statement add(db, insert.c_str());
     add.bind(1, r.order).bind(2, r.city).bind(3, r.branch).bind(4, r.site).bind(5, r.staff).bind(6, r.text);
-    if (!add.run()) return ServiceOutcome::failure(add.error());
-    put(c, 1, std::to_string(sqlite3_last_insert_rowid(c.db)));
+    std::string id;
+    if (!add.scalar(id)) return ServiceOutcome::failure(add.error());
+    put(c, 1, id);
     return ServiceOutcome::success();
 }
 
@@ -284,15 +323,17 @@ const auto readsOnly = [](const fml::Buffer&) { return false; };
 void registerWorkflowServices(ServiceRegistry& r) {
     r.add("MWMPubService", {workflowService, readsOnly,
                             "workflow functions: FIELD1 number; 020040 nodes and 000039 edges of flow FIELD2, 000052 "
-                            "its current node, 000006/000008/000009/000016 next free numbers"});
+                            "its current node, 000006/000008/000009/000016 next free numbers",
+                            true});
     const char* const list =
         "follow-up order list: FIELD1 \"0\" visited / \"1\" not visited, FIELD2 condition, FIELD3 quoted city; "
         "FIELD1-19 per order";
-    r.add("MQM_01_0006", {followUpList, readsOnly, list});
-    r.add("MSM_01_0006", {followUpList, readsOnly, list});
+    r.add("MQM_01_0006", {followUpList, readsOnly, list, true});
+    r.add("MSM_01_0006", {followUpList, readsOnly, list, true});
     r.add("MQM_01_0007", {recordVisit, nullptr,
                           "record a follow-up visit: FIELD1 \"0\", FIELD2 order, FIELD3 city, FIELD4 branch, FIELD5 "
-                          "site, FIELD6 staff, FIELD7 text; replies FIELD1 the visit's number"});
+                          "site, FIELD6 staff, FIELD7 text; replies FIELD1 the visit's number",
+                          true});
 }
 
 }  // namespace server

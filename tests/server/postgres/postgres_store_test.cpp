@@ -330,12 +330,17 @@ TEST(PostgresStore, TwoServersServeOneDatabase) {
 
 TEST(PostgresStore, BusinessServicesNotYetOnPostgresAreRefusedClearly) {
     NEED_POSTGRES();
-    Pair& p = pairFor("corpus", {testsupport::sourcePath("db/demo.sql")});
+    // A service registered without anyStore, as one written for SQLite alone would be.
+    TestServer::Options o;
+    o.db = pg->createDatabase("sqlite_only");
+    o.registry.add("MTS_99_0001", {[](server::ServiceContext&) { return server::ServiceOutcome::success(); }, nullptr,
+                                   "a service for SQLite only"});
+    TestServer post(std::move(o));
     atmi::Client c;
-    ASSERT_EQ(c.open(p.post->address()), 0) << c.lastDetail();
+    ASSERT_EQ(c.open(post.address()), 0) << c.lastDetail();
     fml::Buffer req(512), rep(512);
     req.add(fml::FIELD(1), "012612000001");
-    EXPECT_EQ(c.call("MWMPubService", req, rep, 0), atmi::TPESVCFAIL);
+    EXPECT_EQ(c.call("MTS_99_0001", req, rep, 0), atmi::TPESVCFAIL);
     EXPECT_NE(c.lastDetail().find("SQLite store only"), std::string::npos) << c.lastDetail();
 }
 
