@@ -146,23 +146,37 @@ Source sourceOf(bool fees) {
             "h.accept_date", "h.site_id", "h.staff_id", "h.object_id", "1"};
 }
 
-// The rows of a mode: key and label expressions and the scope restriction (?3 scope, ?4 site,
-// ?5 staff).
-std::string groupSql(const Source& s, const std::string& mode, std::string& key, std::string& label) {
-    if (mode == "01") {
+// The parameters of a select, numbered ?1, ?2 ... in the order they are first put into the
+// text; only the values a filter uses are sent, so that no parameter goes without a type.
+struct Parameters {
+    std::vector<std::string> values;
+    std::string operator()(const std::string& value) {
+        values.push_back(value);
+        return "?" + std::to_string(values.size());
+    }
+    void bind(Statement& st) const {
+        for (std::size_t i = 0; i < values.size(); ++i) st.bind(int(i) + 1, values[i]);
+    }
+};
+
+// The rows of a mode: key and label expressions and the scope restriction (the site narrows
+// mode 01 and the staff member mode 02 only when given).
+std::string groupSql(const Source& s, const Request& q, std::string& key, std::string& label, Parameters& p) {
+    if (q.mode == "01") {
         key = s.site;
         label = "coalesce((select site_name from tsm_site_organ where site_id = " + s.site + "), " + s.site + ")";
-        return "and " + s.site + " in (select site_id from tsm_site_organ where up_psite_id = ?3 or up_site_id = ?3) "
-               "and (?4 is null or " + s.site + " = ?4) ";
+        const std::string scope = p(q.scope);
+        return "and " + s.site + " in (select site_id from tsm_site_organ where up_psite_id = " + scope +
+               " or up_site_id = " + scope + ") " + (q.site.empty() ? "" : "and " + s.site + " = " + p(q.site) + " ");
     }
-    if (mode == "02") {
+    if (q.mode == "02") {
         key = s.staff;
         label = s.staff + " || ' ' || coalesce((select staff_name from tsm_staff where staff_id = " + s.staff + "), '')";
-        return "and " + s.site + " = ?4 and (?5 is null or " + s.staff + " = ?5) ";
+        return "and " + s.site + " = " + p(q.site) + " " + (q.staff.empty() ? "" : "and " + s.staff + " = " + p(q.staff) + " ");
     }
     key = s.object;
     label = "coalesce((select site_name from tsm_site_organ where site_id = " + s.object + "), " + s.object + ")";
-    return "and h.city_id = ?3 ";
+    return "and h.city_id = " + p(q.scope) + " ";
 }
 
 // Evaluates "=..." columns from the counted ones, in order.
@@ -195,47 +209,48 @@ ServiceHandler countingService(const Report& report) {
     return [report](ServiceContext& c) {
         const Request q = Request::read(c);
         if (auto refusal = q.validate(); !refusal.empty()) return ServiceOutcome::failure(refusal);
+        const DbRef db(c);
         const Source s = sourceOf(report.fees);
-        std::string key, label;
-        const std::string restriction = groupSql(s, q.mode, key, label);
-        bool yearToDate = false;
+        Parameters p;
+        const std::string begin = p(q.begin), end = p(q.end);
+        // A year-to-date column counts from 1 January of the end's year; the window read then
+        // starts at the earlier of that day and the window's own start.
+        const bool yearToDate = std::any_of(report.columns.begin(), report.columns.end(),
+                                            [](const std::string& col) { return col.rfind("Y:", 0) == 0; });
+        const std::string yearStart = q.end.substr(0, 4) + "-01-01 00:00:00";
+        const std::string ytd = yearToDate ? p(yearStart) : begin;
+        const std::string from = yearToDate && yearStart < q.begin ? ytd : begin;
         std::string flags;
         std::vector<int> counted;  // report column of each flag
         for (std::size_t i = 0; i < report.columns.size(); ++i) {
             const std::string& col = report.columns[i];
             if (col.rfind("=", 0) == 0) continue;
-            const bool ytd = col.rfind("Y:", 0) == 0;
-            yearToDate = yearToDate || ytd;
-            const std::string cond = ytd ? col.substr(2) : col;
-            flags += ", case when (" + cond + ") and " + s.date + (ytd ? " >= ?6" : " >= ?1") + " then 1 else 0 end";
+            const bool y = col.rfind("Y:", 0) == 0;
+            flags += ", case when (" + (y ? col.substr(2) : col) + ") and " + s.date + " >= " + (y ? ytd : begin) +
+                     " then 1 else 0 end";
             counted.push_back(int(i) + 2);
         }
+        std::string key, label;
+        const std::string restriction = groupSql(s, q, key, label, p);
+        // Rows come in code order (the map's byte order), the same on either store.
         const std::string sql = "select " + key + ", " + label + ", " + s.weight + flags + " " + s.from + "and " + s.date +
-                                " >= min(?1, ?6) and " + s.date + " <= ?2 " + restriction + "order by 1";
-        Statement st(c.db, sql.c_str());
-        const std::string yearStart = q.end.substr(0, 4) + "-01-01 00:00:00";
-        st.bind(1, q.begin).bind(2, q.end).bind(3, q.scope).bind(4, q.site).bind(5, q.staff).bind(6, yearToDate ? yearStart : q.begin);
+                                " >= " + from + " and " + s.date + " <= " + end + " " + restriction;
+        Statement st(db, sql.c_str());
+        p.bind(st);
         struct Row {
             std::string label;
             std::vector<std::int64_t> v;
         };
         std::map<std::string, Row> rows;
-        std::vector<std::string> order;
         const std::size_t width = report.columns.size() + 2;
         while (st.next()) {
-            const std::string k = st.text(0);
-            auto it = rows.find(k);
-            if (it == rows.end()) {
-                it = rows.emplace(k, Row{st.text(1), std::vector<std::int64_t>(width)}).first;
-                order.push_back(k);
-            }
+            auto it = rows.try_emplace(st.text(0), Row{st.text(1), std::vector<std::int64_t>(width)}).first;
             const std::int64_t w = report.fees ? fenOf(st.text(2)) : 1;
             for (std::size_t f = 0; f < counted.size(); ++f)
                 if (st.text(3 + int(f)) == "1") it->second.v[std::size_t(counted[f])] += w;
         }
         if (!st.ok()) return ServiceOutcome::failure(st.error());
-        for (const std::string& k : order) {
-            Row& r = rows[k];
+        for (auto& [k, r] : rows) {
             for (std::size_t i = 0; i < report.columns.size(); ++i)
                 if (report.columns[i].rfind("=", 0) == 0) r.v[i + 2] = derived(report.columns[i], r.v);
             bool any = false;
@@ -253,22 +268,31 @@ ServiceHandler countingService(const Report& report) {
 
 // MPM_10_0001: removals per product type and reason: rows FIELD7 type code, FIELD8 type
 // name, FIELD9 reason, FIELD10 count (the orders with a removal record, as 拆机统计报表 lists).
+// Types in code order, the reasons of a type by name in GBK (pinyin) order, as the back end
+// sorts Chinese: SQLite through the ora_gbk collation, PostgreSQL through the database's
+// GB2312 collation; the type codes by their bytes on both.
 ServiceOutcome removalsByReason(ServiceContext& c) {
     const Request q = Request::read(c);
     if (auto refusal = q.validate(); !refusal.empty()) return ServiceOutcome::failure(refusal);
+    const DbRef db(c);
     const Source s = sourceOf(false);
+    Parameters p;
+    const std::string begin = p(q.begin), end = p(q.end);
     std::string key, label;
-    const std::string restriction = groupSql(s, q.mode, key, label);
+    const std::string restriction = groupSql(s, q, key, label, p);
     const std::string sql =
-        "select coalesce(p.product_type_id, ''), coalesce((select product_type_name from tpm_product_type t "
-        "where t.product_type_id = p.product_type_id), '其他'), coalesce(r.del_reason_name, d.del_reason_id, '未填原因'), count(*) "
+        "select type_id, type_name, reason, n from (select coalesce(p.product_type_id, '') as type_id, "
+        "coalesce(t.product_type_name, '其他') as type_name, "
+        "coalesce(r.del_reason_name, d.del_reason_id, '未填原因') as reason, count(*) as n "
         "from tbm_oper_his h join tbm_reso_del d on d.ework_id = h.ework_id "
         "left join tvlbm_del_reason r on r.del_reason_id = d.del_reason_id "
         "left join tpm_product p on p.product_id = h.product_id "
-        "where h.state = '1' and h.install_flag in ('0', '1', '8') and h.accept_date >= ?1 and h.accept_date <= ?2 " +
-        restriction + "group by 1, 2, 3 order by 1, 3";
-    Statement st(c.db, sql.c_str());
-    st.bind(1, q.begin).bind(2, q.end).bind(3, q.scope).bind(4, q.site).bind(5, q.staff);
+        "left join tpm_product_type t on t.product_type_id = p.product_type_id "
+        "where h.state = '1' and h.install_flag in ('0', '1', '8') and h.accept_date >= " + begin +
+        " and h.accept_date <= " + end + " " + restriction + "group by 1, 2, 3) x " +
+        (db.isPostgres() ? "order by type_id collate \"C\", reason" : "order by type_id, reason collate ora_gbk");
+    Statement st(db, sql.c_str());
+    p.bind(st);
     while (st.next())
         for (int i = 0; i < 4; ++i) c.reply.addUnbounded(fml::FIELD(7 + i), st.text(i));
     return st.ok() ? ServiceOutcome::success() : ServiceOutcome::failure(st.error());
@@ -381,10 +405,12 @@ void registerStatisticsServices(ServiceRegistry& r) {
     for (auto& [name, report] : reports())
         r.add(name, {countingService(report), readsOnly,
                      report.what + ". FIELD1 mode 01/02/03, FIELD2 bureau or city, FIELD3 site, FIELD4 staff, FIELD5/6 "
-                                   "window; rows FIELD7 code, FIELD8 label, FIELD9.. figures"});
+                                   "window; rows FIELD7 code, FIELD8 label, FIELD9.. figures",
+                     true});
     r.add("MPM_10_0001", {removalsByReason, readsOnly,
                           "removals per product type and reason: inputs as MPM_09_0002; rows FIELD7 type, FIELD8 type "
-                          "name, FIELD9 reason, FIELD10 count"});
+                          "name, FIELD9 reason, FIELD10 count",
+                          true});
 }
 
 }  // namespace server
