@@ -30,6 +30,16 @@ bool isDate(const std::string& s) {
     return true;
 }
 
+// A day of the calendar (isDate's form): no 2026-02-30, no month 13.
+bool isCalendarDay(const std::string& s) {
+    if (!isDate(s)) return false;
+    const int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
 bool isDateTime(const std::string& s) {
     if (s.size() != 19 || !isDate(s.substr(0, 10)) || s[10] != ' ') return false;
     for (std::size_t i = 11; i < 19; ++i)
@@ -80,6 +90,8 @@ struct ContestRequest {
     std::string validate() const {
         if (!isCity(city)) return "地市编码不正确";
         if (!isDate(begin) || !isDate(end)) return "统计日期格式应为yyyy-mm-dd";
+        for (const std::string& day : {begin, end})
+            if (!isCalendarDay(day)) return "统计日期" + day + "不正确";
         if (begin > end) return "开始日期不能晚于结束日期";
         return "";
     }
@@ -91,15 +103,35 @@ struct Periods {
     int elapsedDays = 0, yearDays = 0;
 };
 
-bool periodsOf(sqlite3* db, const std::string& end, Periods& p) {
-    // Year: 21 December of the previous year; month: the 21st of the previous month.
-    Statement st(db,
-                 "select date(?1, 'start of year', '-11 days'), date(?1, 'start of month', '-1 month', '+20 days'),"
-                 " date(?1, '-' || ((cast(strftime('%w', ?1) as integer) + 6) % 7) || ' days'),"
-                 " cast(julianday(?1) - julianday(date(?1, 'start of year', '-11 days')) as integer) + 1,"
-                 " cast(julianday(date(?1, 'start of year', '+1 year', '-11 days')) - julianday(date(?1, 'start of year', '-11 days')) as integer)");
+// Columns: the year's start (21 December of the previous calendar year), the month's (the 21st
+// of the previous calendar month), the week's (its Monday), the days of the contest year up to
+// the end date counted in, the days of the whole contest year (366 when it holds a 29 February),
+// then the year's start plus 3, 6 and 9 months. The end date is a day of the calendar
+// (isCalendarDay), so both stores take it alike.
+const char* const kPeriodsSqlite =
+    "select date(?1, 'start of year', '-11 days'), date(?1, 'start of month', '-1 month', '+20 days'),"
+    " date(?1, '-' || ((cast(strftime('%w', ?1) as integer) + 6) % 7) || ' days'),"
+    " cast(julianday(?1) - julianday(date(?1, 'start of year', '-11 days')) as integer) + 1,"
+    " cast(julianday(date(?1, 'start of year', '+1 year', '-11 days')) - julianday(date(?1, 'start of year', '-11 days')) as integer),"
+    " date(?1, 'start of year', '-11 days', '+3 months'), date(?1, 'start of year', '-11 days', '+6 months'),"
+    " date(?1, 'start of year', '-11 days', '+9 months')";
+// The same on PostgreSQL: date - date counts days, date - n goes back n days, isodow is 1 on
+// Monday; the truncations work on a timestamp without time zone, so no daylight saving moves a
+// day.
+const char* const kPeriodsPostgres =
+    "select to_char(y, 'YYYY-MM-DD'), to_char(m, 'YYYY-MM-DD'),"
+    " to_char(d - (cast(extract(isodow from d) as integer) - 1), 'YYYY-MM-DD'),"
+    " d - y + 1, cast(y + interval '1 year' as date) - y,"
+    " to_char(y + interval '3 months', 'YYYY-MM-DD'), to_char(y + interval '6 months', 'YYYY-MM-DD'),"
+    " to_char(y + interval '9 months', 'YYYY-MM-DD')"
+    " from (select d, cast(date_trunc('year', cast(d as timestamp)) - interval '11 days' as date) as y,"
+    " cast(date_trunc('month', cast(d as timestamp)) - interval '1 month' + interval '20 days' as date) as m"
+    " from (select cast(?1 as date) as d) as e) as p";
+
+bool periodsOf(DbRef db, const std::string& end, Periods& p) {
+    Statement st(db, db.isPostgres() ? kPeriodsPostgres : kPeriodsSqlite);
     st.bind(1, end);
-    if (!st.next()) return false;
+    if (!st.next() || st.text(0).empty()) return false;
     p.yearStart = st.text(0);
     p.monthStart = st.text(1);
     p.weekStart = st.text(2);
@@ -107,42 +139,41 @@ bool periodsOf(sqlite3* db, const std::string& end, Periods& p) {
     p.yearDays = std::stoi(st.text(4));
     // The quarter: the latest of the year's start plus 0, 3, 6, 9 months not after the end.
     p.quarterStart = p.yearStart;
-    for (int k = 1; k <= 3; ++k) {
-        Statement q(db, "select date(?1, '+' || ?2 || ' months')");
-        q.bind(1, p.yearStart).bind(2, std::to_string(3 * k));
-        if (q.next() && q.text(0) <= end) p.quarterStart = q.text(0);
-    }
+    for (int k = 5; k <= 7; ++k)
+        if (st.text(k) <= end) p.quarterStart = st.text(k);
     return true;
 }
 
-// Counts per key of the contest orders in [from, to] (dates), keyed by key (SQL over a, h).
+// Counts per key of the contest orders in the periods (dates), keyed by key (SQL over a, h, d)
+// and labelled by the first order of the key (the lowest associate_id): a name and, per staff
+// member, the department.
 struct Counted {
     std::string label, dept;
 };
 
 struct ContestCounts {
-    std::vector<std::string> order;            // keys in order of first appearance
+    std::vector<std::string> order;            // the keys, in byte order
     std::map<std::string, Counted> labels;
     std::map<std::string, std::map<std::string, std::int64_t>> n;  // key -> period -> count
 };
 
-bool countOrders(sqlite3* db, const std::string& city, const std::string& key, const std::string& label,
+bool countOrders(DbRef db, const std::string& city, const std::string& key, const std::string& label, const std::string& dept,
                  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>>& periods, ContestCounts& out,
                  std::string& error) {
     const std::string sql =
-        "select " + key + ", " + label +
+        "select " + key + ", " + label + ", " + dept +
         ", substr(h.accept_date, 1, 10) from tbm_phs_associate a join tbm_oper_his h on h.ework_id = a.ework_id"
         " and h.state = '1' and h.install_flag in ('0', '1', '8') left join tcm_deposit d on d.deposit_id = a.deposit_id"
-        " where a.state = '1' and h.city_id = ?1 and h.accept_date >= ?2 and h.accept_date <= ?3 order by 1";
+        " where a.state = '1' and h.city_id = ?1 and h.accept_date >= ?2 and h.accept_date <= ?3 order by a.associate_id";
     std::string lo = "9999-99-99", hi = "0000-00-00";
     for (const auto& [name, range] : periods) lo = std::min(lo, range.first), hi = std::max(hi, range.second);
     Statement st(db, sql.c_str());
     st.bind(1, city).bind(2, lo + " 00:00:00").bind(3, hi + " 23:59:59");
     while (st.next()) {
-        const std::string k = st.text(0), day = st.text(2);
+        const std::string k = st.text(0), day = st.text(3);
         if (!out.labels.count(k)) {
             out.order.push_back(k);
-            out.labels[k] = {st.text(1), ""};
+            out.labels[k] = {st.text(1), st.text(2)};
         }
         for (const auto& [name, range] : periods)
             if (day >= range.first && day <= range.second) ++out.n[k][name];
@@ -151,11 +182,17 @@ bool countOrders(sqlite3* db, const std::string& city, const std::string& key, c
         error = st.error();
         return false;
     }
+    // Byte order, not the database's collation: equal figures keep one order on every store.
+    std::sort(out.order.begin(), out.order.end());
     return true;
 }
 
+// The department of a contest order: its key and its name.
+const char* const kDeptKey = "coalesce(a.deposit_id, '')";
+const char* const kDeptName = "coalesce(d.deposit_name, a.deposit_id, '未分部门')";
+
 // The annual plan of a department (para 090: value_id the department, value the plan).
-std::int64_t planOf(sqlite3* db, const std::string& dept) {
+std::int64_t planOf(DbRef db, const std::string& dept) {
     Statement st(db, "select value from tsm_para_value where para_id = '090' and value_id = ?1 and state = '1'");
     st.bind(1, dept);
     std::string v;
@@ -183,20 +220,22 @@ using PeriodList = std::vector<std::pair<std::string, std::pair<std::string, std
 // FIELD8 window, FIELD9 quarter, FIELD10 year. Ranked by the year's count.
 ServiceHandler growthRanking(bool perStaff) {
     return [perStaff](ServiceContext& c) {
+        const DbRef db(c);
         const ContestRequest q = ContestRequest::read(c);
         if (auto refusal = q.validate(); !refusal.empty()) return ServiceOutcome::failure(refusal);
         Periods p;
-        if (!periodsOf(c.db, q.end, p)) return ServiceOutcome::failure("统计日期不正确");
+        if (!periodsOf(db, q.end, p)) return ServiceOutcome::failure("统计日期" + q.end + "不正确");
         const PeriodList periods = {{"window", {q.begin, q.end}}, {"quarter", {p.quarterStart, q.end}}, {"year", {p.yearStart, q.end}}};
         ContestCounts counts;
         std::string error;
-        const std::string key = perStaff ? "a.associate_one" : "coalesce(a.deposit_id, '')";
-        const std::string label = perStaff ? "coalesce((select staff_name from tsm_staff s where s.staff_id = a.associate_one), a.associate_one)"
-                                                 " || char(31) || coalesce(d.deposit_name, '')"
-                                           : "coalesce(d.deposit_name, a.deposit_id, '未分部门')";
-        if (!countOrders(c.db, q.city, key, label, periods, counts, error)) return ServiceOutcome::failure(error);
+        const bool ok =
+            perStaff ? countOrders(db, q.city, "coalesce(a.associate_one, '')",
+                                   "coalesce((select staff_name from tsm_staff s where s.staff_id = a.associate_one), a.associate_one, '')",
+                                   "coalesce(d.deposit_name, '')", periods, counts, error)
+                     : countOrders(db, q.city, kDeptKey, kDeptName, "''", periods, counts, error);
+        if (!ok) return ServiceOutcome::failure(error);
         struct Row {
-            std::string key, label;
+            std::string key, label, dept;
             std::int64_t window, quarter, year;
             int rank = 0;
         };
@@ -204,17 +243,16 @@ ServiceHandler growthRanking(bool perStaff) {
         for (const std::string& k : counts.order) {
             auto& n = counts.n[k];
             if (n["window"] + n["quarter"] + n["year"] == 0) continue;
-            rows.push_back({k, counts.labels[k].label, n["window"], n["quarter"], n["year"]});
+            rows.push_back({k, counts.labels[k].label, counts.labels[k].dept, n["window"], n["quarter"], n["year"]});
         }
         rank(rows, [](const Row& r) { return r.year; });
         for (const Row& r : rows) {
             int f = 4;
             c.reply.addUnbounded(fml::FIELD(f++), std::to_string(r.rank));
             if (perStaff) {
-                const auto sep = r.label.find('\x1f');
                 c.reply.addUnbounded(fml::FIELD(f++), r.key);
-                c.reply.addUnbounded(fml::FIELD(f++), r.label.substr(0, sep));
-                c.reply.addUnbounded(fml::FIELD(f++), sep == std::string::npos ? "" : r.label.substr(sep + 1));
+                c.reply.addUnbounded(fml::FIELD(f++), r.label);
+                c.reply.addUnbounded(fml::FIELD(f++), r.dept);
             } else {
                 c.reply.addUnbounded(fml::FIELD(f++), r.label);
             }
@@ -230,16 +268,15 @@ ServiceHandler growthRanking(bool perStaff) {
 // FIELD6 staff credited this contest year, FIELD7 annual plan, FIELD8 this week, FIELD9 year
 // to date, FIELD10 per head (two decimals), FIELD11 year to date / plan. Ranked by per head.
 ServiceOutcome unitRanking(ServiceContext& c) {
+    const DbRef db(c);
     const ContestRequest q = ContestRequest::read(c);
     if (auto refusal = q.validate(); !refusal.empty()) return ServiceOutcome::failure(refusal);
     Periods p;
-    if (!periodsOf(c.db, q.end, p)) return ServiceOutcome::failure("统计日期不正确");
+    if (!periodsOf(db, q.end, p)) return ServiceOutcome::failure("统计日期" + q.end + "不正确");
     const PeriodList periods = {{"week", {p.weekStart, q.end}}, {"year", {p.yearStart, q.end}}};
     ContestCounts counts;
     std::string error;
-    if (!countOrders(c.db, q.city, "coalesce(a.deposit_id, '')", "coalesce(d.deposit_name, a.deposit_id, '未分部门')", periods, counts,
-                     error))
-        return ServiceOutcome::failure(error);
+    if (!countOrders(db, q.city, kDeptKey, kDeptName, "''", periods, counts, error)) return ServiceOutcome::failure(error);
     struct Row {
         std::string key, label;
         std::int64_t staff, plan, week, year, perHeadFen;
@@ -249,16 +286,17 @@ ServiceOutcome unitRanking(ServiceContext& c) {
     for (const std::string& k : counts.order) {
         auto& n = counts.n[k];
         if (n["year"] == 0) continue;
-        Statement st(c.db,
+        // The key of the orders without a department is '', which a parameter carries as NULL.
+        Statement st(db,
                      "select count(distinct a.associate_one) from tbm_phs_associate a join tbm_oper_his h on h.ework_id = a.ework_id"
                      " and h.state = '1' and h.install_flag in ('0', '1', '8') where a.state = '1' and h.city_id = ?1"
-                     " and coalesce(a.deposit_id, '') = ?2 and h.accept_date >= ?3 and h.accept_date <= ?4");
+                     " and coalesce(a.deposit_id, '') = coalesce(?2, '') and h.accept_date >= ?3 and h.accept_date <= ?4");
         st.bind(1, q.city).bind(2, k).bind(3, p.yearStart + " 00:00:00").bind(4, q.end + " 23:59:59");
         std::string staff;
-        st.scalar(staff);
+        if (!st.scalar(staff)) return ServiceOutcome::failure(st.error());
         const std::int64_t s = staff.empty() ? 0 : std::stoll(staff);
         const std::int64_t perHead = s ? (n["year"] * 100 * 2 + s) / (2 * s) : 0;
-        rows.push_back({k, counts.labels[k].label, s, planOf(c.db, k), n["week"], n["year"], perHead});
+        rows.push_back({k, counts.labels[k].label, s, planOf(db, k), n["week"], n["year"], perHead});
     }
     rank(rows, [](const Row& r) { return r.perHeadFen; });
     for (const Row& r : rows) {
@@ -276,19 +314,18 @@ ServiceOutcome unitRanking(ServiceContext& c) {
 // FIELD11 quarter, FIELD12 quarter / quarter plan, FIELD13 year, FIELD14 year / plan, FIELD15
 // the share of the contest year gone (what the plan asks for by now). Ranked by the year.
 ServiceOutcome cityRanking(ServiceContext& c) {
+    const DbRef db(c);
     const ContestRequest q = ContestRequest::read(c);
     if (auto refusal = q.validate(); !refusal.empty()) return ServiceOutcome::failure(refusal);
     Periods p;
-    if (!periodsOf(c.db, q.end, p)) return ServiceOutcome::failure("统计日期不正确");
+    if (!periodsOf(db, q.end, p)) return ServiceOutcome::failure("统计日期" + q.end + "不正确");
     const PeriodList periods = {{"window", {q.begin, q.end}},
                                 {"month", {p.monthStart, q.end}},
                                 {"quarter", {p.quarterStart, q.end}},
                                 {"year", {p.yearStart, q.end}}};
     ContestCounts counts;
     std::string error;
-    if (!countOrders(c.db, q.city, "coalesce(a.deposit_id, '')", "coalesce(d.deposit_name, a.deposit_id, '未分部门')", periods, counts,
-                     error))
-        return ServiceOutcome::failure(error);
+    if (!countOrders(db, q.city, kDeptKey, kDeptName, "''", periods, counts, error)) return ServiceOutcome::failure(error);
     struct Row {
         std::string label;
         std::int64_t plan, window, month, quarter, year;
@@ -298,7 +335,7 @@ ServiceOutcome cityRanking(ServiceContext& c) {
     for (const std::string& k : counts.order) {
         auto& n = counts.n[k];
         if (n["window"] + n["month"] + n["quarter"] + n["year"] == 0) continue;
-        rows.push_back({counts.labels[k].label, planOf(c.db, k), n["window"], n["month"], n["quarter"], n["year"]});
+        rows.push_back({counts.labels[k].label, planOf(db, k), n["window"], n["month"], n["quarter"], n["year"]});
     }
     rank(rows, [](const Row& r) { return r.year; });
     const int days = std::max(1, p.elapsedDays);
@@ -319,6 +356,10 @@ ServiceOutcome cityRanking(ServiceContext& c) {
 // MCM_05_0014: the cash fees of a window per credit account into wtd_xf_tj_<city>
 // ---------------------------------------------------------------------------------------
 
+// The class of PostgreSQL advisory locks (the two-number form) of the cash fee tables: one
+// lock per city.
+constexpr int kCashFeeLocks = 50014;
+
 // FIELD1 city (two digits: the table's suffix), FIELD2/3 window "yyyy-mm-dd hh:mm:ss". The
 // fees received at the counter (paid fee rows of tbm_pay_info, collection way 01 or none) of
 // valid orders of the city, paid in the window, summed per fee item; the city's table is
@@ -326,46 +367,60 @@ ServiceOutcome cityRanking(ServiceContext& c) {
 // FIELD4 the number of rows written. The table is made when the city has none yet (for a
 // caller who may change the schema; others are refused).
 ServiceOutcome cashFees(ServiceContext& c) {
+    const DbRef db(c);
     const std::string city = field(c, 1), begin = field(c, 2), end = field(c, 3);
     if (!isCity(city)) return ServiceOutcome::failure("地市编码不正确");
     if (!isDateTime(begin) || !isDateTime(end)) return ServiceOutcome::failure("统计时间格式应为yyyy-mm-dd hh24:mi:ss");
     if (begin > end) return ServiceOutcome::failure("开始时间不能晚于结束时间");
     const std::string table = "wtd_xf_tj_" + city;  // two digits: nothing else can reach the name
-    Statement exists(c.db, "select count(*) from sqlite_master where type = 'table' and name = ?1");
+    if (db.isPostgres()) {
+        // Rebuilds of one city's table take turns until their transactions end (SQLite's single
+        // writer does that already): two counters would otherwise both create the new table, or
+        // both refill it from sn 1, and the second fail on the key.
+        Statement turn(db, ("select pg_advisory_xact_lock(" + std::to_string(kCashFeeLocks) + ", cast(?1 as integer))").c_str());
+        turn.bind(1, city);
+        if (!turn.run()) return ServiceOutcome::failure(turn.error());
+    }
+    // The city's table as the statements below find it (on PostgreSQL through the search path).
+    // After the turn above, a table that another call made and committed meanwhile is seen.
+    Statement exists(db, db.isPostgres()
+                             ? "select count(*) from pg_class where oid = to_regclass(cast(?1 as text)) and relkind in ('r', 'p')"
+                             : "select count(*) from sqlite_master where type = 'table' and name = ?1");
     exists.bind(1, table);
     std::string found;
     if (!exists.scalar(found)) return ServiceOutcome::failure(exists.error());
     if (found == "0") {
         if (!c.mayChangeSchema) return ServiceOutcome::failure("地市" + city + "没有现费统计表" + table);
-        Statement make(c.db, ("create table " + table + " (sn INTEGER PRIMARY KEY, km TEXT, cash NUMERIC)").c_str());
+        // The shape of wtd_xf_tj_01 in db/schema.sql. Both stores make it inside the call's
+        // transaction: a call that fails later leaves no table behind.
+        Statement make(db, ("create table " + table + " (sn INTEGER PRIMARY KEY, km TEXT, cash NUMERIC)").c_str());
         if (!make.run()) return ServiceOutcome::failure(make.error());
         c.changedSchema = true;
     }
-    Statement sum(c.db,
-                  "select b.pay_sub_id, coalesce(t.acct_item_type_name, cast(b.pay_sub_id as text)), group_concat(b.pay_sub_cash, ';')"
+    // Summed here, exactly: the amounts are NUMERIC, which SQLite may keep as floating point.
+    Statement sum(db,
+                  "select b.pay_sub_id, coalesce(t.acct_item_type_name, cast(b.pay_sub_id as text)), b.pay_sub_cash"
                   " from tbm_pay_info b join tbm_oper_his h on h.ework_id = b.ework_id and h.state = '1'"
                   " and h.install_flag in ('0', '1', '8')"
                   " left join tpm_acct_item_type t on t.acct_item_type_id = b.pay_sub_id"
-                  " where b.state = '1' and coalesce(b.initial_type_id, '01') = '01' and h.site_id like ?1 || '%'"
-                  " and b.pay_date >= ?2 and b.pay_date <= ?3 group by b.pay_sub_id order by b.pay_sub_id");
-    sum.bind(1, city).bind(2, begin).bind(3, end);
+                  " where b.state = '1' and coalesce(b.initial_type_id, '01') = '01' and h.site_id like ?1"
+                  " and b.pay_date >= ?2 and b.pay_date <= ?3 order by b.pay_sub_id, b.pay_info_id");
+    sum.bind(1, city + "%").bind(2, begin).bind(3, end);
     std::vector<std::pair<std::string, std::int64_t>> items;
+    std::string item;
     while (sum.next()) {
-        std::int64_t fen = 0;
-        std::string all = sum.text(2);
-        std::size_t i = 0;
-        while (i <= all.size()) {
-            const std::size_t j = all.find(';', i);
-            fen += fenOf(all.substr(i, j == std::string::npos ? std::string::npos : j - i));
-            if (j == std::string::npos) break;
-            i = j + 1;
+        if (items.empty() || sum.text(0) != item) {
+            if (!items.empty() && items.back().second == 0) items.pop_back();
+            item = sum.text(0);
+            items.push_back({sum.text(1), 0});
         }
-        if (fen != 0) items.push_back({sum.text(1), fen});
+        items.back().second += fenOf(sum.text(2));
     }
     if (!sum.ok()) return ServiceOutcome::failure(sum.error());
-    Statement clear(c.db, ("delete from " + table).c_str());
+    if (!items.empty() && items.back().second == 0) items.pop_back();
+    Statement clear(db, ("delete from " + table).c_str());
     if (!clear.run()) return ServiceOutcome::failure(clear.error());
-    Statement put(c.db, ("insert into " + table + " (sn, km, cash) values (?1, ?2, ?3)").c_str());
+    Statement put(db, ("insert into " + table + " (sn, km, cash) values (?1, ?2, ?3)").c_str());
     int sn = 0;
     for (const auto& [km, fen] : items) {
         put.reset();
@@ -382,21 +437,25 @@ ServiceOutcome cashFees(ServiceContext& c) {
 
 const char* const kPrepayItems = "(1059, 1129, 1130, 1156, 1165)";
 const char* const kBonusItems = "('1131', '1157', '1158')";
-// The orders of a user (every order that has a row of the user).
-const char* const kUserOrders = "(select ework_id from tcm_user where user_id = ?1)";
+// The orders of a user (every order that has a row of the user). The user id has up to 18
+// digits (isUserId), more than PostgreSQL's INTEGER column holds: compared as a bigint.
+const char* const kUserOrders = "(select ework_id from tcm_user where user_id = cast(?1 as bigint))";
 
 // MIN_09_0003: FIELD1 number, FIELD2 city. Reply FIELD3 user id, FIELD4 name, FIELD5 product,
 // FIELD6 state (在用 / 停机), FIELD7 opened, FIELD8 address. Refusals: no number, no such
 // user, not a prepaid handset user (product 4).
 ServiceOutcome prepaidUser(ServiceContext& c) {
+    const DbRef db(c);
     const std::string num = field(c, 1), city = field(c, 2);
     if (num.empty()) return ServiceOutcome::failure("请输入小灵通号码");
-    Statement st(c.db,
-                 "select u.user_id, u.user_name, coalesce(p.product_name, ''), u.state, u.open_date, u.addr, u.product_id"
-                 " from tcm_user u left join tpm_product p on p.product_id = u.product_id"
-                 " where u.num = ?1 and (?2 is null or u.city_id = ?2) and u.state in ('1', '2')"
-                 " order by u.state, u.ework_id desc limit 1");
-    st.bind(1, num).bind(2, city);
+    // Without a city, the number in any city.
+    const std::string sql = std::string("select u.user_id, u.user_name, coalesce(p.product_name, ''), u.state, u.open_date, u.addr,"
+                                        " u.product_id from tcm_user u left join tpm_product p on p.product_id = u.product_id"
+                                        " where u.num = ?1 and u.state in ('1', '2')") +
+                            (city.empty() ? "" : " and u.city_id = ?2") + " order by u.state, u.ework_id desc, u.user_id desc limit 1";
+    Statement st(db, sql.c_str());
+    st.bind(1, num);
+    if (!city.empty()) st.bind(2, city);
     if (!st.next()) return st.ok() ? ServiceOutcome::failure("没有号码" + num + "的在用用户") : ServiceOutcome::failure(st.error());
     if (st.text(6) != "4") return ServiceOutcome::failure("号码" + num + "不是预付费小灵通用户");
     int f = 3;
@@ -409,7 +468,7 @@ bool isUserId(const std::string& s) {
     return !s.empty() && s.size() < 19 && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-std::int64_t sumFen(sqlite3* db, const std::string& sql, const std::string& user, std::string& error) {
+std::int64_t sumFen(DbRef db, const std::string& sql, const std::string& user, std::string& error) {
     Statement st(db, sql.c_str());
     st.bind(1, user);
     std::int64_t fen = 0;
@@ -422,17 +481,18 @@ std::int64_t sumFen(sqlite3* db, const std::string& sql, const std::string& user
 // items 1059, 1129, 1130, 1156, 1165 of the user's valid orders), FIELD3 bonuses granted (paid
 // tbm_extend_pay rows of the user for the bonus items 1131, 1157, 1158).
 ServiceOutcome prepaidReceived(ServiceContext& c) {
+    const DbRef db(c);
     const std::string user = field(c, 1);
     if (!isUserId(user)) return ServiceOutcome::failure("用户标识不正确");
     std::string error;
-    const std::int64_t prepay = sumFen(c.db,
+    const std::int64_t prepay = sumFen(db,
                                        std::string("select b.pay_sub_cash from tbm_pay_info b join tbm_oper_his h on h.ework_id = b.ework_id"
                                                    " and h.state = '1' and h.install_flag in ('0', '1', '8') where b.state = '1'"
                                                    " and b.pay_sub_id in ") + kPrepayItems + " and b.ework_id in " + kUserOrders,
                                        user, error);
-    const std::int64_t bonus = sumFen(c.db,
+    const std::int64_t bonus = sumFen(db,
                                       std::string("select pay_cash from tbm_extend_pay where state = '1' and pay_state = '1'"
-                                                  " and user_id = ?1 and note_one in ") + kBonusItems,
+                                                  " and user_id = cast(?1 as bigint) and note_one in ") + kBonusItems,
                                       user, error);
     if (!error.empty()) return ServiceOutcome::failure(error);
     c.reply.addUnbounded(fml::FIELD(2), fenText(prepay));
@@ -443,10 +503,11 @@ ServiceOutcome prepaidReceived(ServiceContext& c) {
 // MRQ_Q_0001: FIELD1 user id. Reply FIELD2 the charges taken from the balance: the fees of the
 // charging rules in force on the user's orders (tbm_phs_rule_fee, state 1, not withdrawn).
 ServiceOutcome prepaidCharged(ServiceContext& c) {
+    const DbRef db(c);
     const std::string user = field(c, 1);
     if (!isUserId(user)) return ServiceOutcome::failure("用户标识不正确");
     std::string error;
-    const std::int64_t fen = sumFen(c.db,
+    const std::int64_t fen = sumFen(db,
                                     std::string("select amount from tbm_phs_rule_fee where state = '1' and coalesce(change_mode, '') <> '3'"
                                                 " and ework_id in ") + kUserOrders,
                                     user, error);
@@ -458,6 +519,7 @@ ServiceOutcome prepaidCharged(ServiceContext& c) {
 // MSM_03_0034: FIELD1 user id. Rows FIELD2 date paid, FIELD3 order, FIELD4 item, FIELD5 amount:
 // the prepayments counted by MIN_09_0005, newest first.
 ServiceOutcome prepaidTopUps(ServiceContext& c) {
+    const DbRef db(c);
     const std::string user = field(c, 1);
     if (!isUserId(user)) return ServiceOutcome::failure("用户标识不正确");
     const std::string sql =
@@ -466,7 +528,7 @@ ServiceOutcome prepaidTopUps(ServiceContext& c) {
                     " left join tpm_acct_item_type t on t.acct_item_type_id = b.pay_sub_id where b.state = '1'"
                     " and b.pay_sub_id in ") + kPrepayItems + " and b.ework_id in " + kUserOrders +
         " order by b.pay_date desc, b.pay_info_id desc";
-    Statement st(c.db, sql.c_str());
+    Statement st(db, sql.c_str());
     st.bind(1, user);
     while (st.next()) {
         c.reply.addUnbounded(fml::FIELD(2), st.text(0));
@@ -485,25 +547,34 @@ const auto writes = [](const fml::Buffer&) { return true; };
 void registerQueryServices(ServiceRegistry& r) {
     r.add("MSA_CHECK_0003", {growthRanking(false), readsOnly,
                              "contest growth per department: FIELD1 city, FIELD2/3 window yyyy-mm-dd; rows FIELD4 rank, FIELD5 "
-                             "department, FIELD6 window, FIELD7 contest quarter, FIELD8 contest year"});
+                             "department, FIELD6 window, FIELD7 contest quarter, FIELD8 contest year",
+                             true});
     r.add("MSA_CHECK_0004", {growthRanking(true), readsOnly,
                              "contest growth per staff member: inputs as MSA_CHECK_0003; rows FIELD4 rank, FIELD5 wage number, "
-                             "FIELD6 name, FIELD7 department, FIELD8 window, FIELD9 quarter, FIELD10 year"});
+                             "FIELD6 name, FIELD7 department, FIELD8 window, FIELD9 quarter, FIELD10 year",
+                             true});
     r.add("MSA_CHECK_0005", {unitRanking, readsOnly,
                              "contest per unit: inputs as MSA_CHECK_0003; rows FIELD4 rank, FIELD5 unit, FIELD6 staff, FIELD7 plan, "
-                             "FIELD8 week, FIELD9 year, FIELD10 per head, FIELD11 year/plan"});
+                             "FIELD8 week, FIELD9 year, FIELD10 per head, FIELD11 year/plan",
+                             true});
     r.add("MSA_CHECK_0006", {cityRanking, readsOnly,
-                             "contest ranking of the units: inputs as MSA_CHECK_0003; rows FIELD4 rank ... FIELD15 (docs/services.md)"});
+                             "contest ranking of the units: inputs as MSA_CHECK_0003; rows FIELD4 rank ... FIELD15 (docs/services.md)",
+                             true});
     r.add("MCM_05_0014", {cashFees, writes,
-                          "cash fees per fee item of a window into wtd_xf_tj_<city>: FIELD1 city, FIELD2/3 window; FIELD4 rows written"});
+                          "cash fees per fee item of a window into wtd_xf_tj_<city>: FIELD1 city, FIELD2/3 window; FIELD4 rows written",
+                          true});
     r.add("MIN_09_0003", {prepaidUser, readsOnly,
                           "prepaid handset user by number: FIELD1 number, FIELD2 city; FIELD3 user id, FIELD4 name, FIELD5 product, "
-                          "FIELD6 state, FIELD7 opened, FIELD8 address"});
+                          "FIELD6 state, FIELD7 opened, FIELD8 address",
+                          true});
     r.add("MIN_09_0005", {prepaidReceived, readsOnly,
-                          "prepaid handset user's prepayments and bonuses: FIELD1 user id; FIELD2 prepaid, FIELD3 bonus"});
-    r.add("MRQ_Q_0001", {prepaidCharged, readsOnly, "charges taken under the user's charging rules: FIELD1 user id; FIELD2 amount"});
+                          "prepaid handset user's prepayments and bonuses: FIELD1 user id; FIELD2 prepaid, FIELD3 bonus",
+                          true});
+    r.add("MRQ_Q_0001", {prepaidCharged, readsOnly,
+                         "charges taken under the user's charging rules: FIELD1 user id; FIELD2 amount", true});
     r.add("MSM_03_0034", {prepaidTopUps, readsOnly,
-                          "top-ups of a prepaid handset user: FIELD1 user id; rows FIELD2 date, FIELD3 order, FIELD4 item, FIELD5 amount"});
+                          "top-ups of a prepaid handset user: FIELD1 user id; rows FIELD2 date, FIELD3 order, FIELD4 item, FIELD5 amount",
+                          true});
 }
 
 }  // namespace server
