@@ -763,9 +763,13 @@ private:
             b->limit.reset();
             conj.clear();
         } else {
+            // PostgreSQL binds a JOIN tighter than a comma: in "a, b LEFT JOIN c ON c.x = a.x"
+            // the ON clause cannot see a. CROSS JOIN keeps SQLite's left-to-right reading.
+            const bool anyOptional = std::find(plan.optional.begin(), plan.optional.end(), true) != plan.optional.end();
+            const char* inner = pg_ && anyOptional ? " CROSS JOIN " : ", ";
             for (std::size_t k = 0; k < plan.order.size(); ++k) {
                 const std::size_t i = plan.order[k];
-                if (k) put(plan.optional[i] ? " LEFT JOIN " : ", ");
+                if (k) put(plan.optional[i] ? " LEFT JOIN " : inner);
                 tableRef(b->from[i]);
                 if (plan.optional[i]) {
                     put(" ON ");
