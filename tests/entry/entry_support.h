@@ -2,14 +2,14 @@
 #pragma once
 
 #include "staticexport.h"
+#include "store.h"
 #include "test_server.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
-#include <sqlite3.h>
-
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -26,17 +26,16 @@ inline QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Writes StaticData.bin of the server's database to file, as zorvik-server --export-static does.
+// Writes StaticData.bin of the server's database (SQLite or PostgreSQL) to file, as
+// zorvik-server --export-static does.
 inline void exportStaticData(const testsupport::TestServer& server, const QString& file) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(server.dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot open the test database");
-    }
+    server::StoreOptions options;
+    options.path = server.dbPath();
+    const server::Store store(options);
     std::string error;
-    const bool ok = server::exportStaticData(db, file.toStdString(), error);
-    sqlite3_close(db);
-    if (!ok) throw std::runtime_error(error);
+    const std::unique_ptr<server::Db> db = store.connect(error);
+    if (!db || !server::exportStaticData(server::DbRef(db->handle(), db->pg()), file.toStdString(), error))
+        throw std::runtime_error(error);
 }
 
 // A configuration whose every address is the server's.

@@ -1,8 +1,12 @@
 // zorvik-host --replay as a program: a copy of the host in a folder of its own with its
 // Config.ini, StaticData.bin and login profile, the real module and the real server.
 #include "entry_support.h"
+#include "pg_cluster.h"
+#include "service_calls.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +137,66 @@ TEST_F(ReplayTest, AMissingScriptOrModuleIsReported) {
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("libnothing.so"));
+}
+
+// The demo's scripted session (host/demo.replay, what ./run demo replays) on the demo city: it
+// runs to its end, and PostgreSQL gives the operator exactly what SQLite gives, screen by
+// screen, list by list, invoice by invoice.
+class DemoReplay : public ::testing::Test {
+protected:
+    static Result run(const std::string& store) {
+        testsupport::TestServer server(testsupport::withFixturesOn(store, {"db/demo.sql"}));
+        const QString dir = QString::fromStdString(testsupport::makeTempDir());
+        const QString host = dir + "/zorvik-host";
+        EXPECT_TRUE(QFile::copy(ZORVIK_HOST_FILE, host));
+        QFile::setPermissions(host, QFile::permissions(host) | QFile::ExeOwner);
+        QByteArray config = "[PUBLIC]\n";
+        const QByteArray a = QByteArray::fromStdString(server.address());
+        for (const char* key : {"PUBAddr", "TWMAddr", "TSMAddr", "TPMAddr", "TBMAddr", "TNAAddr", "TCMAddr", "TRMAddr",
+                                "TRAAddr", "TSAAddr", "TIQAddr", "TMCAddr"})
+            config += QByteArray(key) + "=" + a + "\n";
+        config += "[ENV]\nRANDOM=0\nWSNADDR=//" + a + "\n[PRINT]\nPdfDir=" + dir.toUtf8() + "/print\n";
+        entrytest::writeFile(dir + "/Config.ini", config);
+        entrytest::exportStaticData(server, dir + "/StaticData.bin");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir);
+        const QString source = QString::fromStdString(testsupport::sourcePath("host"));
+        p.start(host, {"--login", source + "/demo-login.ini", "--module", ZORVIK_MODULE_FILE, "--replay",
+                       source + "/demo.replay"});
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        Result r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+};
+
+TEST_F(DemoReplay, TheSessionRunsAndGivesTheSameOnBothStores) {
+    const Result lite = run("SQLite");
+    ASSERT_EQ(lite.exitCode, 0) << lite.err.toStdString();
+    EXPECT_GT(lite.out.size(), 100) << lite.out.join("\n").toStdString();
+    if (!testsupport::PgCluster::shared())
+        GTEST_SKIP() << "PostgreSQL cannot start here: " << testsupport::PgCluster::unavailable();
+    const Result post = run("PostgreSQL");
+    EXPECT_EQ(post.exitCode, 0) << post.err.toStdString();
+    // Line by line, so that a difference names its place in the session.
+    const int n = static_cast<int>(std::max(lite.out.size(), post.out.size()));
+    for (int i = 0; i < n; ++i) {
+        const QString want = i < lite.out.size() ? lite.out[i] : "<end>";
+        const QString got = i < post.out.size() ? post.out[i] : "<end>";
+        if (want != got) {
+            ADD_FAILURE() << "line " << i + 1 << " of the transcript\n  SQLite:     " << want.toStdString()
+                          << "\n  PostgreSQL: " << got.toStdString();
+            break;
+        }
+    }
 }
 
 }  // namespace
