@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <algorithm>
 #include <cctype>
 
 namespace testsupport {
@@ -164,7 +165,18 @@ void ScreenFixture::runReplay(const std::string& name) {
         f.write(got.toUtf8());
         return;
     }
-    EXPECT_EQ(got.toStdString(), readText(base + ".transcript").toStdString());
+    const QString want = readText(base + ".transcript");
+    if (got == want) return;
+    // The first line that differs, with the lines before it, then the whole transcript.
+    const QStringList g = got.split('\n'), w = want.split('\n');
+    qsizetype i = 0;
+    while (i < g.size() && i < w.size() && g[i] == w[i]) ++i;
+    QString where;
+    for (qsizetype k = std::max<qsizetype>(0, i - 3); k < i; ++k) where += "    " + g[k] + "\n";
+    ADD_FAILURE() << "the transcript differs from " << (base + ".transcript").toStdString() << " at line " << i + 1
+                  << ":\n" << where.toStdString() << "  want: " << (i < w.size() ? w[i] : "<end>").toStdString()
+                  << "\n  got:  " << (i < g.size() ? g[i] : "<end>").toStdString() << "\nwhole transcript:\n"
+                  << got.toStdString();
 }
 
 }  // namespace testsupport

@@ -6,11 +6,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -50,11 +52,24 @@ struct TestServer::Impl {
     std::unique_ptr<server::Server> server;
 };
 
+bool onPostgres() {
+    const char* store = std::getenv("ZORVIK_TEST_STORE");
+    return store && std::string(store) == "PostgreSQL";
+}
+
 TestServer::TestServer() : TestServer(Options{}) {}
 
 TestServer::TestServer(Options options) : d_(std::make_unique<Impl>()) {
     d_->dir = makeTempDir();
     d_->db = options.db.empty() ? d_->dir + "/test.db" : options.db;
+    // ZORVIK_TEST_STORE=PostgreSQL runs a test program's servers on the private PostgreSQL
+    // cluster (a new database each) instead of SQLite files: the screens' second pass.
+    if (options.db.empty() && options.schema.empty() && onPostgres()) {
+        PgCluster* pg = PgCluster::shared();
+        if (!pg) throw std::runtime_error("ZORVIK_TEST_STORE=PostgreSQL, but PostgreSQL cannot start: " + PgCluster::unavailable());
+        static std::atomic<int> databases{0};
+        d_->db = pg->createDatabase("pass_" + std::to_string(::getpid()) + "_" + std::to_string(++databases));
+    }
     server::ServerOptions so;
     so.host = "127.0.0.1";
     so.port = 0;

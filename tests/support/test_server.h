@@ -12,6 +12,10 @@
 
 namespace testsupport {
 
+// True when ZORVIK_TEST_STORE=PostgreSQL: test servers without a database of their own run on
+// the private PostgreSQL cluster (pg_cluster.h).
+bool onPostgres();
+
 // Path of a file in the source tree.
 std::string sourcePath(const std::string& relative);
 // A new empty temporary directory (removed at process exit).
