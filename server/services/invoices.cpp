@@ -8,7 +8,6 @@ namespace server {
 
 namespace {
 
-// The value without the blanks (and control characters) around it.
 // MBM_04_0035: records one print of an order's invoice (bill type "1") or purchase
 // agreement (bill type "2"). FIELD1 order number, FIELD2 bill type, FIELD3 site,
 // FIELD4 staff, FIELD5 "1" printed / "0" the print failed, FIELD6-7 unused.
