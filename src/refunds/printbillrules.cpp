@@ -25,6 +25,9 @@ QString BillQuerySql(const BillQuery& q) {
     if (q.userOn) sql += QStringLiteral(" and user_name like ") + SqlText(QLatin1Char('%') + q.user.trimmed() + QLatin1Char('%'));
     if (q.numOn) sql += QStringLiteral(" and sel_num = ") + SqlText(q.num.trimmed());
     if (q.oldProductOn) sql += QStringLiteral(" and to_char(old_product_id) = ") + SqlText(q.oldProduct);
+    // In order-number order on every database: the merged invoice is the last row's, and a
+    // database that stores a changed row elsewhere must not make another order the last one.
+    sql += QStringLiteral(" order by ework_id");
     return sql;
 }
 

@@ -233,7 +233,9 @@ void TFrmprintbill::loadFees(const QString& order) {
                        "no3,a.initial_type_id, a.state, b.print_flag,") +
         QStringLiteral("b.acct_item_type_name,to_char(a.pay_record) no8,to_char(a.pay_date,'yyyy-mm-dd') nodate from tbm_pay_info a, "
                        "tpm_acct_item_type b ") +
-        QStringLiteral(" where a.pay_sub_id = b.acct_item_type_id and a.ework_id = ") + SqlText(order));
+        QStringLiteral(" where a.pay_sub_id = b.acct_item_type_id and a.ework_id = ") + SqlText(order) +
+        // The lines of each payment in the order they were charged, as the invoice prints them.
+        QStringLiteral(" order by a.pay_record, a.pay_info_id"));
     Money due, fact, favour;
     for (const QStringList& r : rows) {
         const QString way = r.value(4);

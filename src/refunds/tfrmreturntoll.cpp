@@ -156,7 +156,9 @@ void Tfrmreturntoll::loadPayRecords(const QString& order) {
     ui->ListVwPayRecord->clear();
     const Rows rows = read(QStringLiteral("select pay_record,payee_id,") + QStringLiteral("       to_char(pay_date,'yyyy-dd-mm') pay_date,") +
                            QStringLiteral("       fact_cash,inout_flag,pay_type,state,note") + QStringLiteral("  from tbm_pay_record") +
-                           QStringLiteral(" where ework_id = ") + SqlText(order));
+                           QStringLiteral(" where ework_id = ") + SqlText(order) +
+                           // Oldest first: the latest record sets the pay way and status sent with the refund.
+                           QStringLiteral(" order by pay_record"));
     for (const QStringList& r : rows) {
         new QTreeWidgetItem(ui->ListVwPayRecord, {r.value(0), r.value(4), Money::fromText(r.value(3)).fenText(), r.value(1), r.value(2), r.value(7)});
         common::SelectByCode(r.value(6), ui->cbpaystate);

@@ -7,8 +7,6 @@
 
 #include "ui/printing.h"
 
-#include <sqlite3.h>
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCheckBox>
@@ -53,23 +51,19 @@ protected:
         server_.reset();
     }
 
-    // The rows of a select on the server's database, columns joined by "|".
+    // The rows of a statement on the server's database (SQL valid on SQLite and PostgreSQL),
+    // columns joined by "|".
     QStringList db(const std::string& sql) {
         QStringList out;
-        sqlite3* h = nullptr;
-        EXPECT_EQ(sqlite3_open(server_->dbPath().c_str(), &h), SQLITE_OK);
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            QStringList row;
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                const auto* t = sqlite3_column_text(st, c);
-                row << (t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString());
+        try {
+            for (const auto& r : server_->query(sql)) {
+                QStringList row;
+                for (const auto& v : r) row << QString::fromStdString(v);
+                out << row.join(QLatin1Char('|'));
             }
-            out << row.join(QLatin1Char('|'));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << sql;
         }
-        sqlite3_finalize(st);
-        sqlite3_close(h);
         return out;
     }
 

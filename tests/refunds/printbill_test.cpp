@@ -83,7 +83,7 @@ TEST(PrintBillRules, QueryConditions) {
     BillQuery quoted;
     quoted.userOn = true;
     quoted.user = QStringLiteral("O'Neil");
-    EXPECT_TRUE(refunds::BillQuerySql(quoted).endsWith(QStringLiteral(" and user_name like '%O''Neil%'")));
+    EXPECT_TRUE(refunds::BillQuerySql(quoted).endsWith(QStringLiteral(" and user_name like '%O''Neil%' order by ework_id")));
 }
 
 TEST(PrintBillRules, LinesOfTheTwoForms) {
@@ -285,4 +285,30 @@ TEST_F(PrintBill, AmountColumnSortsByValue) {
         ASSERT_NE(s, nullptr) << other->objectName().toStdString();
         EXPECT_EQ(s->lists().size(), 3u) << other->objectName().toStdString();
     }
+}
+
+// The orders of an application and the fees of an order come in key order, whichever rows were
+// changed since (a corrected user name, an item charged after the others): the merged invoice is
+// still the last order's, its lines in the order of the order's fee items.
+TEST_F(PrintBill, ListsKeepKeyOrderAfterRowsChange) {
+    db("update tbm_oper_his set user_name = '甲壹' where ework_id = '01TB0001'");
+    db("update tbm_pay_info set pay_date = '2026-12-12 09:30:00' where pay_info_id in (990001, 990005)");
+    open();
+    queryAsk(QStringLiteral("TB01"));
+    auto column = [this](const char* list, int c) {
+        auto* w = child<QTreeWidget>(screen.get(), list);
+        QStringList out;
+        for (int i = 0; w && i < w->topLevelItemCount(); ++i) out << w->topLevelItem(i)->text(c);
+        return out;
+    };
+    EXPECT_EQ(column("ListVwoper", 1), (QStringList{"01TB0001", "01TB0002", "01TB0003"}));
+    EXPECT_EQ(column("ListView1", 6), (QStringList{"1003", "1059"}));
+    child<QRadioButton>(screen.get(), "RadioBtnask")->setChecked(true);
+    screen->BitBtnprintClick();
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    const QStringList t = texts(0);
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 165 108 \"01TB0003\""))) << t.join('\n').toStdString();
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 50 170 \"手续费          60.00\""))) << t.join('\n').toStdString();
+    EXPECT_TRUE(hasLine(t, QStringLiteral("TEXT 50 205 \"预存话费       300.00\""))) << t.join('\n').toStdString();
+    EXPECT_EQ(column("ListView1", 6), (QStringList{"1003", "1059"}));
 }

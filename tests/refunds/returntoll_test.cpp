@@ -156,6 +156,32 @@ TEST_F(ReturnToll, PartlyRefundedItemRefundsOnlyTheRest) {
     EXPECT_EQ(lines("01TB0009").size(), 2);
 }
 
+// The payment records come in record order, whichever was changed last, and the pay way and
+// status shown (and sent with the refund) are the latest record's: here the earlier refund paid
+// out by cheque, and the first record's note corrected since. The variant keys in the rest, 20.
+TEST_F(ReturnToll, PayWayOfTheLatestRecordWhicheverRowChanged) {
+    db("update tbm_pay_record set pay_type = '02' where ework_id = '01TB0009' and pay_record = 2");
+    db("update tbm_pay_record set note = '新装收费(更正)', pay_date = '2026-12-12 09:05:00' "
+       "where ework_id = '01TB0009' and pay_record = 1");
+    db("analyze tbm_pay_record");  // current statistics: a small table is read straight through
+    open<Tfrmreturntolllhc>();
+    load(QStringLiteral("01TB0009"));
+    auto* records = child<QTreeWidget>(screen.get(), "ListVwPayRecord");
+    QStringList numbers;
+    for (int i = 0; i < records->topLevelItemCount(); ++i) numbers << records->topLevelItem(i)->text(0);
+    EXPECT_EQ(numbers, (QStringList{"1", "2"}));
+    EXPECT_TRUE(child<QComboBox>(screen.get(), "Cbpaytype")->currentText().startsWith(QStringLiteral("支票")));
+    moveAmount(QStringLiteral("50"));
+    ASSERT_EQ(refund()->topLevelItemCount(), 1);
+    screen->ListVwSelectedTollListDblClick(refund()->topLevelItem(0));
+    child<QLineEdit>(screen.get(), "EdtMoney")->setText(QStringLiteral("20"));
+    screen->EdtMoneyExit();
+    screen->BitBtnokClick();
+    EXPECT_EQ(shownTexts().value(1), QStringLiteral("本次退费成功!"));
+    EXPECT_EQ(db("select pay_type, fact_cash from tbm_pay_record where ework_id = '01TB0009' and pay_record = 3"),
+              QStringList{QStringLiteral("02|-20")});
+}
+
 TEST_F(ReturnToll, CompletedOrderRefused) {
     open();
     load(QStringLiteral("012612000012"));
