@@ -281,7 +281,8 @@ bool FillOperationTree(QTreeWidget* tree, QTreeWidgetItem* typeNode) {
 
     TItemData type = TreeItemData(typeNode).value_or(TItemData{});
     const detail::Rows operations = detail::ReadRows(
-        QStringLiteral("SELECT oper_id,oper_name,action_type_id FROM tpm_oper WHERE oper_type_id=") + SqlText(type.id));
+        QStringLiteral("SELECT oper_id,oper_name,action_type_id FROM tpm_oper WHERE oper_type_id=") + SqlText(type.id) +
+        QStringLiteral(" ORDER BY oper_id"));
     if (!operations.ok) return false;
     qDeleteAll(typeNode->takeChildren());
     for (const QStringList& row : operations.rows) {

@@ -26,7 +26,7 @@ QString codeOf(const QComboBox* list) { return common::PaddedPart(list->currentT
 
 QString sitesOf(const QString& branch) {
     return QStringLiteral("select site_id, site_name from tsm_site_organ where up_site_id = ") + SqlText(branch) +
-           QStringLiteral(" and site_type_id = '2' and busi_pu_id = '001'");
+           QStringLiteral(" and site_type_id = '2' and busi_pu_id = '001' order by site_id");
 }
 
 void inform(QWidget* owner, const QString& text, const QString& title = QStringLiteral("系统提示")) {

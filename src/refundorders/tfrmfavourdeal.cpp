@@ -28,7 +28,7 @@ void fill(QComboBox* list, const QString& sql, bool emptyFirst = false) {
 
 QString sitesOf(const QString& branch) {
     return QStringLiteral("select site_id, site_name from tsm_site_organ where up_site_id = ") + SqlText(branch) +
-           QStringLiteral(" and site_type_id = '2' and busi_pu_id = '001'");
+           QStringLiteral(" and site_type_id = '2' and busi_pu_id = '001' order by site_id");
 }
 
 }  // namespace

@@ -225,6 +225,10 @@ TEST_F(ServerTest, FillOperationTreeTypesThenOperationsOfAType) {
     EXPECT_EQ(first->data(0, kSelectedImageRole).toInt(), 1);
     EXPECT_EQ(first->childCount(), 0);
 
+    // The first operation filed under another type and back: its row is written anew, and a
+    // database may then keep it after the others, as PostgreSQL does; they still come by code.
+    server().query("update tpm_oper set oper_type_id = 2 where oper_id = 11");
+    server().query("update tpm_oper set oper_type_id = 1 where oper_id = 11");
     ASSERT_TRUE(FillOperationTree(&tree, first));
     ASSERT_EQ(first->childCount(), 2);
     EXPECT_EQ(first->child(0)->text(0), QStringLiteral("固话新装"));

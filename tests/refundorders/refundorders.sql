@@ -13,6 +13,11 @@ INSERT INTO tsm_site_organ (site_id, site_name, bureau_id, site_type_id, up_site
  ('01000011', '中心营业厅',   '0101', '2', '01000001', '001', '01000001', '01'),
  ('01000012', '人民路营业厅', '0101', '2', '01000001', '001', '01000001', '01'),
  ('01000021', '东城营业厅',   '0101', '2', '01000002', '001', '01000002', '01');
+-- The central hall was first filed under the other branch: its row is written anew, and a
+-- database may then keep it after the branch's other hall, as PostgreSQL does; the hall
+-- pickers still list by code.
+UPDATE tsm_site_organ SET up_site_id = '01000002', object_id = '01000002' WHERE site_id = '01000011';
+UPDATE tsm_site_organ SET up_site_id = '01000001', object_id = '01000001' WHERE site_id = '01000011';
 
 INSERT INTO tsm_staff (staff_id, staff_name, site_id, statu) VALUES
  ('010001', '王晓梅', '01000011', '1'),
