@@ -231,11 +231,6 @@ ServiceOutcome collectDeferred(ServiceContext& c) {
         pay.bind(1, staff).bind(2, site).bind(3, id);
         if (!pay.run()) return ServiceOutcome::failure(pay.error());
     }
-    auto yuan = [](long long f) {
-        std::string s = std::to_string((f < 0 ? -f : f) / 100) + "." + std::to_string((f < 0 ? -f : f) % 100 / 10) +
-                        std::to_string((f < 0 ? -f : f) % 10);
-        return f < 0 ? "-" + s : s;
-    };
     Statement next(db, "select coalesce(max(pay_record), 0) + 1 from tbm_pay_record where ework_id = ?");
     next.bind(1, order);
     std::string record;
@@ -245,12 +240,14 @@ ServiceOutcome collectDeferred(ServiceContext& c) {
     std::string unpaid;
     if (!left.scalar(unpaid)) return ServiceOutcome::failure(left.error());
     const std::string status = unpaid == "0" ? "1" : "";
+    // The amounts as the shortest text (280, 35.5): a NUMERIC column keeps "280.00" as written on
+    // PostgreSQL, where SQLite would store 280, and the screens show the stored text.
     Statement add(db, (std::string("insert into tbm_pay_record (ework_id, pay_record, ask_id, inout_flag, fact_cash, "
                                      "must_cash, pay_type, initial_type_id, payee_id, pay_site_id, pay_date, state, note) "
                                      "values (?, ?, ?, '+', ?, ?, '01', ?, ?, ?, ") +
                          nowSql(db) + ", ?, '装通补费')")
                             .c_str());
-    add.bind(1, order).bind(2, record).bind(3, ask).bind(4, yuan(factFen)).bind(5, yuan(mustFen)).bind(6, way);
+    add.bind(1, order).bind(2, record).bind(3, ask).bind(4, fenText(factFen)).bind(5, fenText(mustFen)).bind(6, way);
     add.bind(7, staff).bind(8, site).bind(9, status.empty() ? "2" : status);
     if (!add.run()) return ServiceOutcome::failure(add.error());
     if (!status.empty()) {

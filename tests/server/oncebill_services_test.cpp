@@ -136,6 +136,10 @@ TEST_P(OnceBillServices, DeferredFeesAreCollectedOnceAndTheLastChargesTheOrder) 
          "order by 1",
          "1 1 1:0 1:3000 2:25000"},
     });
+    // The amounts are stored as the screens show them, the same text on every store.
+    EXPECT_EQ(rows("select pay_record, fact_cash, must_cash from tbm_pay_record where ework_id = '01D001' "
+                   "order by pay_record"),
+              "1|0|280 2|250|250 3|30|30");
 }
 
 }  // namespace
