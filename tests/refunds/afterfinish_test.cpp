@@ -61,13 +61,14 @@ protected:
     // Each MBM_04_0036 request as the number of FIELD1 .. FIELD5 occurrences.
     void tune(server::ServiceRegistry& r) override {
         const server::ServiceInfo original = *r.find("MBM_04_0036");
-        r.add("MBM_04_0036", {[this, original](server::ServiceContext& c) {
-                                  QStringList n;
-                                  for (int f = 1; f <= 5; ++f) n << QString::number(c.request.occurrences(fml::FIELD(f)));
-                                  calls << n.join(',');
-                                  return original.handler(c);
-                              },
-                              nullptr, original.summary});
+        server::ServiceInfo wrapped = original;  // the same store support and write rule
+        wrapped.handler = [this, original](server::ServiceContext& c) {
+            QStringList n;
+            for (int f = 1; f <= 5; ++f) n << QString::number(c.request.occurrences(fml::FIELD(f)));
+            calls << n.join(',');
+            return original.handler(c);
+        };
+        r.add("MBM_04_0036", wrapped);
     }
     TTollAfterFinish* search(const QString& order) {
         auto* screen = open<TTollAfterFinish>();

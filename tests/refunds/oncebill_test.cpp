@@ -67,15 +67,16 @@ protected:
     // Each MBM_40_0004 request as "lines|FIELD3|FIELD13|FIELD14".
     void tune(server::ServiceRegistry& r) override {
         const server::ServiceInfo original = *r.find("MBM_40_0004");
-        r.add("MBM_40_0004", {[this, original](server::ServiceContext& c) {
-                                  calls << QStringLiteral("%1|%2|%3|%4")
-                                               .arg(c.request.occurrences(fml::FIELD(1)))
-                                               .arg(QString::fromStdString(server::requestField(c.request, 3)),
-                                                    QString::fromStdString(server::requestField(c.request, 13)),
-                                                    QString::fromStdString(server::requestField(c.request, 14)));
-                                  return original.handler(c);
-                              },
-                              nullptr, original.summary});
+        server::ServiceInfo wrapped = original;  // the same store support and write rule
+        wrapped.handler = [this, original](server::ServiceContext& c) {
+            calls << QStringLiteral("%1|%2|%3|%4")
+                         .arg(c.request.occurrences(fml::FIELD(1)))
+                         .arg(QString::fromStdString(server::requestField(c.request, 3)),
+                              QString::fromStdString(server::requestField(c.request, 13)),
+                              QString::fromStdString(server::requestField(c.request, 14)));
+            return original.handler(c);
+        };
+        r.add("MBM_40_0004", wrapped);
     }
     TfrmprintOncebill* openMode(bool deposit) {
         auto* screen = new TfrmprintOncebill;

@@ -44,13 +44,14 @@ class PayStatusTest : public CounterTest {
 protected:
     void tune(server::ServiceRegistry& r) override {
         const server::ServiceInfo original = *r.find("MBM_04_0031");
-        r.add("MBM_04_0031", {[this, original](server::ServiceContext& c) {
-                                  QStringList f;
-                                  for (int n = 1; n <= 6; ++n) f << QString::fromStdString(server::requestField(c.request, n));
-                                  sent << f.join('|');
-                                  return original.handler(c);
-                              },
-                              nullptr, original.summary});
+        server::ServiceInfo wrapped = original;  // the same store support and write rule
+        wrapped.handler = [this, original](server::ServiceContext& c) {
+            QStringList f;
+            for (int n = 1; n <= 6; ++n) f << QString::fromStdString(server::requestField(c.request, n));
+            sent << f.join('|');
+            return original.handler(c);
+        };
+        r.add("MBM_04_0031", wrapped);
     }
     QStringList status(const char* order) {
         return query(std::string("select a.pay_status, b.pay_status from tbm_oper_his a left join tbm_oper_list b "
@@ -112,7 +113,7 @@ TEST_F(PayStatusTest, UnpaidGoesToFreeAndBackAndNowhereElse) {
     driver.choose("cbpaystate", "未缴费");
     driver.click("BitBtnok");
     EXPECT_EQ(messages(), QStringList{"缴款状态保存成功"});
-    EXPECT_EQ(sent.last(), "01A000|0|6|01|010001|01000011");
+    EXPECT_EQ(sent, (QStringList{"01A000|6|0|01|010001|01000011", "01A000|0|6|01|010001|01000011"}));
     EXPECT_EQ(status("01A000"), QStringList{"0|0"});
 }
 
@@ -166,12 +167,13 @@ class PaymentMethodFailureTest : public CounterTest {
 protected:
     void tune(server::ServiceRegistry& r) override {
         const server::ServiceInfo original = *r.find("MExecSqlDBTw");
-        r.add("MExecSqlDBTw", {[original](server::ServiceContext& c) {
-                                   if (server::requestField(c.request, 1).find("tbm_pay_info") != std::string::npos)
-                                       return server::ServiceOutcome::failure("磁盘空间不足");
-                                   return original.handler(c);
-                               },
-                               nullptr, original.summary});
+        server::ServiceInfo wrapped = original;  // the same store support and write rule
+        wrapped.handler = [original](server::ServiceContext& c) {
+            if (server::requestField(c.request, 1).find("tbm_pay_info") != std::string::npos)
+                return server::ServiceOutcome::failure("磁盘空间不足");
+            return original.handler(c);
+        };
+        r.add("MExecSqlDBTw", wrapped);
     }
 };
 
