@@ -62,6 +62,9 @@ SearchPlan BuildSearchSql(const SearchInput& in) {
     if (in.byNum) sql += QStringLiteral(" and sel_num = ") + SqlText(in.num.trimmed());
     if (in.byActionType && in.byProduct && in.byOldProduct)
         sql += QStringLiteral(" and to_char(old_product_id) = ") + SqlText(in.oldProduct.trimmed());
+    // Orders in order-number order on every database (the first row's install flag is checked,
+    // and a batch charge goes down the list).
+    sql += QStringLiteral(" order by ework_id");
     return {SearchPlan::Run, sql};
 }
 

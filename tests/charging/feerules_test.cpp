@@ -83,7 +83,8 @@ TEST(Search, ConditionsAndQuoting) {
     EXPECT_EQ(full.sql.toStdString(),
               "select distinct ask_id,ework_id,to_char(action_type_id) no,product_id,pay_status,pay_method,initial_type_id, "
               "to_char(protocol_id) no5,addr,to_char(pack_id) no2,sub_oper_id,to_char(old_product_id) no4,user_name, site_id, "
-              "sel_num ,install_flag from tbm_oper_his where city_id='01' and state = '1' and ework_id = '012612000001'");
+              "sel_num ,install_flag from tbm_oper_his where city_id='01' and state = '1' and ework_id = '012612000001' "
+              "order by ework_id");
 }
 
 // ---- order list -------------------------------------------------------------------------------

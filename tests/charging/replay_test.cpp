@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -152,6 +150,7 @@ TEST_F(CommitTest, AServerStoppedBeforeTheCommitLeavesTheOrderUnpaid) {
     // Restarted over the same database: the order is as it was, and the counter charges it.
     server::ServerOptions options;
     options.store.path = path;
+    options.store.schemaFile = testsupport::sourcePath("db/schema.sql");  // as the server is always started
     server::Server restarted(options);
     std::string error;
     ASSERT_TRUE(restarted.start(error)) << error;
@@ -170,20 +169,9 @@ TEST_F(CommitTest, AServerStoppedBeforeTheCommitLeavesTheOrderUnpaid) {
     EXPECT_TRUE(lines.join('\n').contains("处理收费成功")) << lines.join('\n').toStdString();
     atmi::tpterm();
     restarted.stop();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    auto scalar = [&](const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        std::string out;
-        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-        return out;
-    };
-    EXPECT_EQ(scalar("select pay_status from tbm_oper_his where state = '1' and ework_id = '012600000020'"), "1");
-    EXPECT_EQ(scalar("select count(*) from tbm_pay_record where ework_id = '012600000020'"), "1");
-    sqlite3_close(db);
+    // Read straight from the database both servers used.
+    EXPECT_EQ(status("012600000020"), "1");
+    EXPECT_EQ(records("012600000020"), "1");
 }
 
 TEST_F(CommitTest, AnOrderChargedAtAnotherCounterMeanwhileIsRefused) {
