@@ -580,7 +580,8 @@ void TFrmJoinVphsToUnreal::BtnUsersClick() {
               SqlText(group) + QStringLiteral(" and a.switch_id = ") + SqlText(m->text(mSwitch)) +
               QStringLiteral(" and a.user_id = b.user_id and a.state = '1' and b.state = '1'");
     }
-    const auto rows = ReadRows(sql, true);
+    // The users by number on every database (then by user id, for a number that had several).
+    const auto rows = ReadRows(sql + QStringLiteral(" order by b.num, b.user_id"), true);
     for (const QStringList& r : rows.rows) new QTreeWidgetItem(ui->LVUsers, r);
     ui->PageControl1->setTabVisible(2, true);
     ui->PageControl1->setCurrentIndex(2);

@@ -134,8 +134,10 @@ INSERT INTO tbm_unreal_reso (user_id, group_no, switch_id, ework_id, state) VALU
  (100001, 'XN001', 'SW010101', '012612000001', '1');
 INSERT INTO tcm_user (user_id, ework_id, user_name, num, product_id, action_type_id, branch_no, city_id, state, finish_flag) VALUES
  (100001, '012612000001', '张三', '82010001', 1, 1, 'JF0101', '01', '1', '1');
--- A user of the V灵通 agreement VP0002 (number 66010040).
+-- Users of the V灵通 agreement VP0002: number 66010040, and 66010038 joined later (listed first).
 INSERT INTO tcm_user (user_id, ework_id, user_name, num, product_id, action_type_id, branch_no, city_id, state, finish_flag) VALUES
- (100040, '012612000040', '周九', '66010040', 3, 1, 'JF0101', '01', '1', '0');
+ (100040, '012612000040', '周九', '66010040', 3, 1, 'JF0101', '01', '1', '0'),
+ (100038, '012612000038', '吴十', '66010038', 3, 1, 'JF0101', '01', '1', '1');
 INSERT INTO tbm_intell_reso (ework_id, user_id, confer_id, bind_num, handset_type, finish_flag, state) VALUES
- ('012612000040', 100040, 'VP0002', '82010040', 'UT-100', '0', '1');
+ ('012612000040', 100040, 'VP0002', '82010040', 'UT-100', '0', '1'),
+ ('012612000038', 100038, 'VP0002', '82010038', 'UT-100', '1', '1');
