@@ -66,13 +66,16 @@ void TfrmPhsFavourBuyPrint::BitBtnQueryClick() {
         sql = QStringLiteral("SELECT b.bind_num, b.handset_type from tcm_user a, tbm_intell_reso b WHERE a.num = ") +
               SqlText(number) + QStringLiteral(" and a.city_id = ") + SqlText(city) +
               QStringLiteral(" and a.state > '-1' and a.finish_flag = '1' and a.user_id = b.user_id and b.state > '-1' "
-                             "and b.finish_flag = '1' order by a.state desc");
+                             "and b.finish_flag = '1' order by a.state desc, b.state desc, b.ework_id desc");
     } else {
         sql = QStringLiteral("SELECT b.bind_num, b.handset_type from tcm_user a, tbm_intell_reso b, tbm_user_favour c "
                              "WHERE a.ework_id = ") +
               SqlText(order) + QStringLiteral(" and b.ework_id = a.ework_id and a.user_id = b.user_id and c.ework_id = a.ework_id "
                                               "and c.state = '1' and c.init_pay_flag = '1' and c.pay_idea_id = '1'");
     }
+    // The first row is printed: of a completed order's number, the current user's current
+    // binding (an earlier order's ended binding stays behind), the latest order's when several
+    // are current.
     const auto bind = ReadRows(sql, true);
     if (!bind.ok || bind.rows.isEmpty())
         return info(complete == QLatin1String("1") ? QStringLiteral("查询绑定电话信息出错！")

@@ -75,8 +75,10 @@ INSERT INTO tbm_user_favour (ework_id, user_id, city_id, favour_id, pay_idea_id,
  ('012612000020', 100020, '01', 1, 1, '1', '1');
 INSERT INTO tbm_favour_reso (user_id, ework_id, favour_id, pay_idea_id, init_pay_flag, state) VALUES
  (100012, '012612000012', 1, 1, '1', '1');
+-- 012612000012's user had handset SAN-300 bound to 82010011 by an earlier order (ended).
 INSERT INTO tbm_intell_reso (ework_id, user_id, bind_num, handset_type, finish_flag, state) VALUES
  ('012612000003', 100003, '82010003', 'ZTE-200', '0', '1'),
+ ('012612000010', 100012, '82010011', 'SAN-300', '1', '0'),
  ('012612000012', 100012, '82010012', 'UT-100', '1', '1'),
  ('012612000020', 100020, '82010020', 'UT-100', '0', '1');
 INSERT INTO tbm_bill_print (ework_id, bill_type, print_flag, site_id, staff_id, print_date) VALUES
