@@ -317,16 +317,23 @@ struct SelectJob {
     std::condition_variable finished;
     bool done = false;
     WorkbookReport::SelectRows result;
+    std::string error;  // why the select gave no rows: the connection or the server's message
 };
 
 // Runs sql through MPubService on a connection of its own (the worker thread's).
 void runSelectJob(const std::shared_ptr<SelectJob>& job, const std::string& address, const std::string& sql) {
     WorkbookReport::SelectRows out;
+    std::string error;
     atmi::Client client;
-    if (client.open(address) == 0) {
+    if (client.open(address) != 0) {
+        error = client.lastDetail();
+    } else {
         fml::Buffer request(sql.size() + 256), reply(64 * 1024);
         request.add(fml::SQLTEXT, sql);
-        if (client.call("MPubService", request, reply, atmi::TPNOTRAN) == 0) {
+        if (client.call("MPubService", request, reply, atmi::TPNOTRAN) != 0) {
+            const auto message = reply.get(fml::RETMSG, 0);
+            error = message && !message->empty() ? std::string(*message) : client.lastDetail();
+        } else {
             const auto count = reply.get(fml::COLCOUNT, 0);
             const int columns = count ? QString::fromUtf8(count->data(), int(count->size())).toInt() : 0;
             std::vector<std::optional<std::size_t>> where;
@@ -351,6 +358,7 @@ void runSelectJob(const std::shared_ptr<SelectJob>& job, const std::string& addr
     }
     std::lock_guard lock(job->mutex);
     job->result = std::move(out);
+    job->error = std::move(error);
     job->done = true;
     job->finished.notify_all();
 }
@@ -370,11 +378,22 @@ std::optional<WorkbookReport::SelectRows> WorkbookReport::runSelect(const QStrin
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QProgressDialog> box;
+    // The operator's input waits until the box shows; the box then takes it.
+    std::optional<ui::HoldInput> held(std::in_place);
     for (;;) {
         {
             std::unique_lock lock(job->mutex);
-            if (job->finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->done; }))
-                return std::move(job->result);
+            if (job->finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->done; })) {
+                if (job->error.empty()) return std::move(job->result);
+                // A failed select is no empty report: the operator sees why, and the report
+                // stays as it was.
+                const QString why = QString::fromStdString(job->error);
+                lock.unlock();
+                held.reset();
+                box.reset();
+                ui::dialogs().message(this, QStringLiteral("系统提示"), QStringLiteral("查询失败：") + why, ui::Icon::Error);
+                return std::nullopt;
+            }
         }
         if (progressHook && !progressHook(0, 0)) return std::nullopt;
         if (!box && clock.elapsed() >= progressDelay) {
@@ -384,6 +403,7 @@ std::optional<WorkbookReport::SelectRows> WorkbookReport::runSelect(const QStrin
             box->setWindowModality(Qt::WindowModal);
             box->setMinimumDuration(0);
             box->show();
+            held.reset();
         }
         // Before the box shows the operator's input waits; the box itself takes it.
         QCoreApplication::processEvents(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);

@@ -1,6 +1,7 @@
 // The screen driver and the replay script on a screen built here: every command, the
 // transcript of message boxes, print jobs and files, a modal dialog worked by the script, and
 // the errors that stop a replay.
+#include "ui/cursor.h"
 #include "ui/driver/replay.h"
 #include "ui/workbookview.h"
 
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -122,6 +124,15 @@ public:
             ok->setObjectName("BitBtnok");
             connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
             if (d.exec() == QDialog::Accepted) out->setText(edit->text());
+        });
+        // Work that keeps the operator's input back while it turns the event loop, as a
+        // report's select does before its progress box shows.
+        connect(add(new QPushButton("统计"), "BitBtnwork"), &QPushButton::clicked, this, [this] {
+            ui::HoldInput held;
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 150) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            out->setText("done");
         });
         auto* book = add(new ui::WorkbookView, "F1Book");
         book->workbook().setText(1, 1, "营收报表");
@@ -254,6 +265,12 @@ TEST_F(DriverTest, ADialogLeftOpenIsDismissedAtTheEnd) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->out->text(), "");
+}
+
+TEST_F(DriverTest, TheNextLineWaitsWhileTheScreenHoldsInputBack) {
+    const Outcome r = run("open 1\nclick BitBtnwork\ndump Edtro\n");
+    EXPECT_EQ(r.rc, 0) << r.error.toStdString();
+    EXPECT_EQ(r.transcript.join("\n").toStdString(), "SCREEN TFrmSample \"样例\" align=top height=ClientHeight\nDUMP Edtro \"done\"");
 }
 
 struct ErrorCase {

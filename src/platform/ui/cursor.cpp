@@ -1,6 +1,8 @@
 #include "cursor.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QVariant>
 #include <QGuiApplication>
 
 namespace ui {
@@ -26,6 +28,7 @@ private:
 };
 
 Cursor* g_cursor = nullptr;
+int g_inputHolds = 0;
 
 }  // namespace
 
@@ -35,5 +38,27 @@ Cursor& cursor() {
 }
 
 void setCursor(Cursor* c) { g_cursor = c; }
+
+namespace {
+
+// Kept on the application object, which the host program and the module share (each has its
+// own copy of this library).
+constexpr char kInputHolds[] = "zorvik.inputHolds";
+
+void addInputHolds(int n) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->setProperty(kInputHolds, app->property(kInputHolds).toInt() + n);
+    else
+        g_inputHolds += n;
+}
+
+}  // namespace
+
+HoldInput::HoldInput() { addInputHolds(1); }
+HoldInput::~HoldInput() { addInputHolds(-1); }
+bool inputHeld() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return (app ? app->property(kInputHolds).toInt() : g_inputHolds) > 0;
+}
 
 }  // namespace ui

@@ -27,6 +27,19 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// While one lives, the operator's input waits: a screen runs work in a loop of its own that
+// keeps input back (until its progress box shows), and a click made meanwhile is taken only
+// afterwards. The replay driver (in the host program) holds its next line as long as input is
+// held. GUI thread only.
+class HoldInput {
+public:
+    HoldInput();
+    ~HoldInput();
+    HoldInput(const HoldInput&) = delete;
+    HoldInput& operator=(const HoldInput&) = delete;
+};
+bool inputHeld();
+
 // Remembers the state and how often it changed.
 class RecordingCursor : public Cursor {
 public:

@@ -1,5 +1,7 @@
 #include "replay.h"
 
+#include "ui/cursor.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -194,6 +196,12 @@ int Replay::run(const QString& script) {
 
 void Replay::step() {
     if (finished_) return;
+    if (ui::inputHeld() && !QApplication::activeModalWidget()) {
+        // The screen keeps the operator's input back while it works: the line waits as a
+        // click would.
+        QTimer::singleShot(5, qApp, [this] { step(); });
+        return;
+    }
     if (next_ >= lines_.size()) {
         finish(0);
         return;
