@@ -195,7 +195,9 @@ void TFrmJoinVphsToUnreal::loadItems(const QString& protocol, const QString& typ
     const auto rows = ReadRows(QStringLiteral("SELECT a.cash_id,a.protocol_id,b.cash_name, a.cash_cost from jf_protocol a,jf_cash_type b"
                                               " WHERE a.protocol_id=") +
                                    SqlText(protocol) + QStringLiteral("  and b.CASH_TYPE=") + SqlText(type) +
-                                   QStringLiteral("  and a.cash_id=b.cash_id"),
+                                   QStringLiteral("  and a.cash_id=b.cash_id") +
+                                   // By item code on every database: a save writes the items anew.
+                                   QStringLiteral(" order by a.cash_id"),
                                true);
     int n = 0;
     for (const QStringList& r : rows.rows)

@@ -114,8 +114,9 @@ INSERT INTO jf_client (client_id, client_name, protocol_id, client_type, yh_type
  ('VQ0001',  '老城区V灵通',    'P0003', 'Q', '01', '2025-06-01 00:00:00', '2026-05-31 23:59:59', '2025-06-01 09:00:00');
 INSERT INTO jf_cash_type (cash_id, cash_type, cash_name) VALUES
  ('C01', 'W', '网内通话'), ('C02', 'W', '网外通话'), ('C01', 'D', '网内通话'), ('C03', 'D', '长途通话'), ('C01', 'Q', '网内通话');
+-- P0002's items stored out of code order, as a save that writes them anew may leave them.
 INSERT INTO jf_protocol (protocol_id, cash_id, cash_cost, state) VALUES
- ('P0001', 'C01', 5, '1'), ('P0002', 'C01', 6, '1'), ('P0002', 'C03', 30, '1');
+ ('P0001', 'C01', 5, '1'), ('P0002', 'C03', 30, '1'), ('P0002', 'C01', 6, '1');
 INSERT INTO tbm_vphs_confer (confer_no, confer_city_id, confer_type_id, unreal_num, unreal_city_id, confer_name, confer_start_date, confer_end_date, state) VALUES
  ('VP0002', '01', '2', 'VN0002', '01', 'V灵通-华联商厦', '2026-03-01 00:00:00', '2027-02-28 23:59:59', '1'),
  ('VP0003', '01', '2', 'VN0003', '01', 'V灵通-银座商城', '2026-04-01 00:00:00', '2027-03-31 23:59:59', '1'),
