@@ -360,7 +360,7 @@ QString TFrmOnceFeeList::query() {
         !picked(sql, "chkBillType", CBBillType, " and b.bill_type=", QStringLiteral("发票类型")) ||
         !typed(sql, "chkNum", EdtNum, " and b.num=", QStringLiteral("接入号")))
         return {};
-    return sql + " order by b.print_date, b.bill_number";
+    return sql + " order by b.print_date, b.bill_number, b.print_id";
 }
 
 // 2040113 -------------------------------------------------------------------------------
@@ -417,7 +417,7 @@ QString TFrmGiveFeeList::query() {
     if (!window(sql, "e.pay_date") || !typed(sql, "ChkEwork", EdtEwork, " and e.ework_id=", QStringLiteral("定单号")) ||
         !typed(sql, "chkNum", EdtNum, " and h.sel_num=", QStringLiteral("接入号")))
         return {};
-    return sql + " order by e.pay_date, e.ework_id";
+    return sql + " order by e.pay_date, e.ework_id, e.extend_id";
 }
 
 // Contest lists -----------------------------------------------------------------------
@@ -455,7 +455,7 @@ QString TFrmGameOrdQueryNew::query() {
     QString sql = "select d.deposit_name, fungetgamestaffname(a.associate_one), a.associate_one, a.ework_id, h.sel_num,"
                   " h.finish_date" + contestFrom();
     if (!window(sql, "h.accept_date") || !department(sql, "a.deposit_id") || !wage(sql, "a.associate_one")) return {};
-    return sql + " order by d.deposit_name, a.associate_one, a.ework_id";
+    return sql + " order by d.deposit_name, a.associate_one, a.ework_id, a.associate_id";
 }
 
 TFrmGameOrdQueryNewYHSJ::TFrmGameOrdQueryNewYHSJ(QWidget* parent)
@@ -469,7 +469,7 @@ QString TFrmGameOrdQueryNewYHSJ::query() {
                   " r.finish_date, r.report_month" + contestFrom();
     sql.replace(" left join tcm_deposit d", " join tbm_phs_report r on r.ework_id = a.ework_id left join tcm_deposit d");
     if (!window(sql, "h.accept_date") || !department(sql, "a.deposit_id") || !wage(sql, "a.associate_one")) return {};
-    return sql + " order by d.deposit_name, a.associate_one, a.ework_id";
+    return sql + " order by d.deposit_name, a.associate_one, a.ework_id, a.associate_id";
 }
 
 TFrmGameOrdQuery1::TFrmGameOrdQuery1(QWidget* parent)
@@ -523,7 +523,7 @@ QString TFrmGameOrdTongjiNewOne::query() {
                 " left join tcm_deposit g on g.deposit_id = a.agent_id left join tpm_product p on p.product_id = h.product_id"
                 " left join tbm_intell_reso i on i.ework_id = a.ework_id and i.state = '1' left join tcm_deposit d");
     if (!window(sql, "h.accept_date") || !department(sql, "a.deposit_id")) return {};
-    return sql + " order by agent, p.product_name, paytype, a.ework_id";
+    return sql + " order by agent, p.product_name, paytype, a.ework_id, a.associate_id";
 }
 
 std::optional<QList<QStringList>> TFrmGameOrdTongjiNewOne::fetch() {
@@ -567,7 +567,7 @@ QString TFrmAssociateOrdquery::query() {
                   contestFrom() + " and a.associate_two is not null";
     sql.replace(" left join tcm_deposit d", " left join tsm_staff s on s.staff_id = a.staff_id left join tcm_deposit d");
     if (!window(sql, "a.oper_date") || !department(sql, "a.deposit_id") || !wage(sql, "a.associate_one")) return {};
-    return sql + " order by a.oper_date, a.ework_id";
+    return sql + " order by a.oper_date, a.ework_id, a.associate_id";
 }
 
 TFrmprintquery::TFrmprintquery(QWidget* parent)
@@ -586,7 +586,7 @@ QString TFrmprintquery::query() {
                 " join tbm_bill_print b on b.ework_id = a.ework_id"
                 " left join tsm_para_value v on v.para_id = '060' and v.value_id = b.bill_type left join tcm_deposit d");
     if (!window(sql, "b.print_date") || !department(sql, "a.deposit_id") || !wage(sql, "a.associate_one")) return {};
-    return sql + " order by a.associate_one, b.print_date";
+    return sql + " order by a.associate_one, b.print_date, b.print_id";
 }
 
 TFrmQueryMTD::TFrmQueryMTD(QWidget* parent)
@@ -687,7 +687,7 @@ QString TFrmHuaFeeFendan::query() {
     if (!window(sql, "f.eff_date") || !typed(sql, "chkNum", EdtNum, " and u.num=", QStringLiteral("接入号")) ||
         !typed(sql, "chkShare", EdtShare, " and f.share_num=", QStringLiteral("分担号码")))
         return {};
-    return sql + " order by u.num, f.eff_date";
+    return sql + " order by u.num, f.eff_date, f.reso_id";
 }
 
 // 2040128 -------------------------------------------------------------------------------
@@ -719,7 +719,7 @@ QString TFrmtempDelquery::query() {
                   " left join tpm_product p on p.product_id = u.product_id"
                   " where u.state = '2' and u.city_id=" + sq(city());
     if (!window(sql, "x.his_date") || !picked(sql, "chktype", CBType, " and u.product_id=", QStringLiteral("产品"))) return {};
-    return sql + " group by u.num, u.user_name, p.product_name, u.addr, u.ework_id order by u.num";
+    return sql + " group by u.num, u.user_name, p.product_name, u.addr, u.ework_id order by u.num, u.ework_id";
 }
 
 // 2040226 -------------------------------------------------------------------------------
@@ -852,7 +852,7 @@ QString TFrmlargess::query() {
                   " left join tbm_terminal t on t.term_id = m.term_id and t.city_id = m.city_id"
                   " where m.state = '1' and m.gift_name is not null and h.city_id=" + sq(city());
     if (!window(sql, "h.accept_date") || !typed(sql, "ChkEwork", EdtEwork, " and h.ework_id=", QStringLiteral("订单号"))) return {};
-    return sql + " order by h.accept_date, h.ework_id";
+    return sql + " order by h.accept_date, h.ework_id, m.term_reso_id";
 }
 
 // 2040236 -------------------------------------------------------------------------------

@@ -398,7 +398,7 @@ StatDef TFrmFavourreturn::Def() {
                siteNameOf("b.pay_site_id") + " site_name, b.payee_id, b.fact_cash "
                "from tbm_pay_record b, tbm_oper_his h where" + kValidOrder +
                "and h.ework_id = b.ework_id and b.inout_flag = '-' and b.favour_rule_id is not null" +
-               r.windowClause("b.pay_date") + r.scopeClause("b.pay_site_id", "b.payee_id") + " order by b.pay_date, b.ework_id";
+               r.windowClause("b.pay_date") + r.scopeClause("b.pay_site_id", "b.payee_id") + " order by b.pay_date, b.ework_id, b.pay_record";
     };
     return d;
 }
@@ -491,7 +491,7 @@ QString saleSelect(const StatReport& r, const QString& which) {
            "(select action_type_name from tpm_action_type where action_type_id = s.action_type_id) action_name, " +
            siteNameOf("s.site_id") + " site_name, to_char(s.oper_date,'yyyy-mm-dd hh24:mi:ss') oper_date "
            "from tbm_sale_his s where " + which + r.windowClause("s.oper_date") + r.cityClause("s.ework_id") +
-           r.siteFilter("s.site_id") + " order by s.ework_id, s.oper_date";
+           r.siteFilter("s.site_id") + " order by s.ework_id, s.oper_date, s.sale_id";
 }
 
 }  // namespace
@@ -555,9 +555,12 @@ StatDef TFrmacceptdelmovTwo::Def() {
     d.headings = h;
     d.firstDataRow = 20;  // the rows are the template's own (R5 .. R19)
     d.columns = 5;
-    // The product row of each order (the first that matches, specific names first).
+    // The product row of each order (the first that matches, specific names first), counted
+    // per row: the rows are grouped by their name, worked out in the inner select (a number in
+    // GROUP BY is a constant to the back end, not a column position).
     d.sql = [](const StatReport& r) {
-        return "select case when p.product_name like '%广义虚拟网%' then '广义虚拟网' "
+        return "select kind, sum(inst) inst, sum(del) del, sum(mov) mov from (select "
+               "case when p.product_name like '%广义虚拟网%' then '广义虚拟网' "
                "when p.product_name like '%虚拟网%' then '虚拟网' when p.product_name like '%ADSL%' or h.product_id = 31 then 'ADSL' "
                "when p.product_name like '%宽带视频%' then '宽带视频' when p.product_name like '%宽带IP%' or h.product_id = 29 then '宽带IP' "
                "when p.product_name like '%小灵通%' then '小灵通' when p.product_name like '%169%' then '16900/16901' "
@@ -565,12 +568,12 @@ StatDef TFrmacceptdelmovTwo::Def() {
                "when p.product_name like '%专线%' then '模拟专线' when p.product_name like '%易网通%' then '易网通' "
                "when p.product_name like '%心连心%' then '心连心' when p.product_name like '%信箱%' then '收费信箱' "
                "when h.product_id = 1 then '市话' end kind, "
-               "sum(case when h.action_type_id = 1 then 1 else 0 end) inst, "
-               "sum(case when h.action_type_id in (2, 29, 31) then 1 else 0 end) del, "
-               "sum(case when h.action_type_id = 3 then 1 else 0 end) mov "
+               "case when h.action_type_id = 1 then 1 else 0 end inst, "
+               "case when h.action_type_id in (2, 29, 31) then 1 else 0 end del, "
+               "case when h.action_type_id = 3 then 1 else 0 end mov "
                "from tbm_oper_his h, tpm_product p where" + kValidOrder + "and p.product_id = h.product_id "
                "and h.action_type_id in (1, 2, 3, 29, 31)" + r.windowClause("h.accept_date") +
-               r.scopeClause("h.site_id", "h.staff_id") + " group by 1";
+               r.scopeClause("h.site_id", "h.staff_id") + ") group by kind";
     };
     return d;
 }

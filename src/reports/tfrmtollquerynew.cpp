@@ -21,8 +21,11 @@ QString TFrmTollQueryNew::query() {
            joins(true) + cityScope(false) + *conds +
            " group by a.ework_id, a.sel_num,'1' ,"
            "       a.user_name, d.product_name, e.action_type_name,"
-           "       c.acct_item_type_name,staff_name,site_name"
-           " having sum(b.pay_sub_cash)!=0";
+           "       c.acct_item_type_name,staff_name,site_name, g.site_id, f.staff_id"
+           " having sum(b.pay_sub_cash)!=0"
+           // The rows (and the item columns, as they are first met) in the order of the orders,
+           // an order's items by name, an item paid in several halls hall by hall.
+           " order by a.ework_id, c.acct_item_type_name, g.site_id, f.staff_id";
 }
 
 int TFrmTollQueryNew::read(const QString& sql, reports::CrossTable& table) {

@@ -38,7 +38,10 @@ QString TFrmTollQueryNewTwo::query() {
     if (!conds) return {};
     return "select c.acct_item_type_name,g.site_name ,sum(pay_sub_cash) pay_sub_cash "
            "  from tbm_oper_his a, tbm_pay_info b, tpm_acct_item_type c, tsm_site_organ g, tpm_product d" +
-           joins(false) + cityScope(false) + *conds + " group by  c.acct_item_type_name,   site_name";
+           joins(false) + cityScope(false) + *conds +
+           " group by  c.acct_item_type_name,   site_name, g.site_id"
+           // The items by name, the halls (columns, as they are first met) by their code.
+           " order by c.acct_item_type_name, g.site_id";
 }
 
 int TFrmTollQueryNewTwo::read(const QString& sql, reports::CrossTable& table) {

@@ -235,7 +235,12 @@ QString TollQuery::productSql(const QString& conds, const ProductShape& shape) {
     select += " SUM (b.pay_sub_cash) pay_sub_cash";
     QString group = " GROUP BY " + prod + ", c.acct_item_type_name";
     if (shape.withAction) group += ", e.action_type_name";
-    return select + productFrom(conds, shape.byCityColumn) + group + " HAVING SUM (pay_sub_cash)!=0";
+    // The products by name (with the action), their items (columns, as they are first met)
+    // by name.
+    QString order = " ORDER BY prod";
+    if (shape.withAction) order += ", e.action_type_name";
+    order += ", c.acct_item_type_name";
+    return select + productFrom(conds, shape.byCityColumn) + group + " HAVING SUM (pay_sub_cash)!=0" + order;
 }
 
 QString TollQuery::productFrom(const QString& conds, bool byCityColumn) {

@@ -57,7 +57,9 @@ protected:
 
 TEST_F(AcceptStat, OpensOnTodayByServerTimeAndTheLoginBranch) {
     screen = open<Tfrmacceptstat>("Tfrmacceptstat");
-    const QDate today = QDate::fromString(QString::fromStdString(scalar("select date('now','localtime')")), "yyyy-MM-dd");
+    const char* todaySql = testsupport::onPostgres() ? "select to_char(localtimestamp, 'YYYY-MM-DD')"
+                                                      : "select date('now','localtime')";
+    const QDate today = QDate::fromString(QString::fromStdString(scalar(todaySql)), "yyyy-MM-dd");
     EXPECT_EQ(screen->findChild<QDateEdit*>("dtbegdate")->date(), today);
     EXPECT_EQ(screen->findChild<QDateEdit*>("dtenddate")->date(), today);
     EXPECT_EQ(screen->findChild<QTimeEdit*>("dtbegtime")->time(), QTime(0, 0, 0));
@@ -302,9 +304,10 @@ TEST_F(AcceptStat, LoginLevelLimitsThePickers) {
 // More orders than an Excel 97 sheet holds below the headings: refused with a message, and the
 // workbook keeps what it showed.
 TEST_F(AcceptStat, MoreRowsThanASheetHoldsAreRefused) {
+    const std::string number = testsupport::onPostgres() ? "to_char(i, 'FM0000000000')" : "printf('%010d', i)";
     server->query("insert into tbm_oper_his (ework_id, city_id, site_id, staff_id, action_type_id, product_id, "
                   "install_flag, accept_date, state) with recursive n(i) as (select 1 union all select i + 1 from n "
-                  "where i < 65531) select '04' || printf('%010d', i), '04', '04000011', '040002', 1, 1, '1', "
+                  "where i < 65531) select '04' || " + number + ", '04', '04000011', '040002', 1, 1, '1', "
                   "'2026-11-15 10:00:00', '1' from n");
     login({"StaffId=040002", "cityid=04", "BureauId=0401", "gs_PBranch_Cur=04000001", "loginlevel=1"});
     openScreen();

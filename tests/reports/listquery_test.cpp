@@ -204,6 +204,19 @@ TEST_F(ListQueryTest, FeeDetailsAgreeWithTheDatabase) {
     EXPECT_EQ(column(columnOf("合计")), (QStringList{"9", "10", "100", "119"}));
 }
 
+// The item summary: items by name, halls (the columns) by their code, on every store; the
+// item whose fees net to zero is left out.
+TEST_F(ListQueryTest, TheItemSummaryListsItemsByNameAndHallsByCode) {
+    openQuery<TFrmTollQueryNewTwo>("TFrmTollQueryNewTwo");
+    driver->click("BitBtnquery");
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(captions(), (QStringList{"序号", "科目", "南区营业厅", "南区二厅", "合计"}));
+    EXPECT_EQ(column(1), (QStringList{"包年上网费", "初装费", "手续费", ""}));
+    EXPECT_EQ(column(2), (QStringList{"1200.5", "150", "119", "1469.5"}));
+    EXPECT_EQ(column(3), (QStringList{"", "30", "", "30"}));
+    EXPECT_EQ(column(4), (QStringList{"1200.5", "180", "119", "1499.5"}));
+}
+
 TEST_F(ListQueryTest, RefusalsAndEmptyResults) {
     openQuery<TFrmTollQueryNew>("TFrmTollQueryNew", "2026-01-01", "2026-01-31");
     driver->click("BitBtnprint");

@@ -255,7 +255,9 @@ TEST_F(ListScreens, CashFeesGoToTheTableOfTheLoginCity) {
     EXPECT_EQ(TFrmXianFee::tableOf("01"), "wtd_xf_tj_01");
     EXPECT_EQ(TFrmXianFee::tableOf("3"), "");
     EXPECT_EQ(TFrmXianFee::tableOf("0'"), "");
-    const std::string before01 = scalar("select group_concat(km || cash) from wtd_xf_tj_01");
+    const char* city01 = "select km, cash from wtd_xf_tj_01 order by km, cash";
+    const auto before01 = rows(city01);
+    ASSERT_FALSE(before01.empty());
     // City 03: its own table is rebuilt, city 01's stays as it was.
     QStringList login03 = reporttest::kLogin;
     login03.replaceInStrings("cityid=01", "cityid=03");
@@ -265,7 +267,7 @@ TEST_F(ListScreens, CashFeesGoToTheTableOfTheLoginCity) {
     window(s, "2026-01-01", "2026-12-31");
     s->BitBtnqueryClick();
     messages();
-    EXPECT_EQ(scalar("select group_concat(km || cash) from wtd_xf_tj_01"), before01);
+    EXPECT_EQ(rows(city01), before01);
     EXPECT_EQ(std::to_string(s->resultRows().size()), scalar("select count(*) from wtd_xf_tj_03"));
 }
 
