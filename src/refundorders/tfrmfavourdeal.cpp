@@ -70,29 +70,33 @@ void TfrmFavourDeal::FormShow() {
     ui->cbsiteid->setCurrentIndex(-1);
     common::SelectByCode(login.gs_PSite_Cur, ui->cbsiteid);
 
+    // The overdue rules' products and actions by code on every database (a DISTINCT leaves the
+    // order to the database).
     fill(ui->ComboProduct, QStringLiteral("select distinct a.PRODUCT_ID no1,b.product_name no2 from tbm_return_rule "
-                                          "a,tpm_product b where RETURN_TYPE_ID='1' and b.product_id=a.product_id"));
+                                          "a,tpm_product b where RETURN_TYPE_ID='1' and b.product_id=a.product_id order by no1"));
     fill(ui->ComboAction,
          QStringLiteral("select distinct a.ACTION_TYPE_ID no1,b.action_type_name no2 from tbm_return_rule a,"
-                        "tpm_action_type b where RETURN_TYPE_ID='1' and b.action_type_id=a.action_type_id"));
+                        "tpm_action_type b where RETURN_TYPE_ID='1' and b.action_type_id=a.action_type_id order by no1"));
     fill(ui->ComboOldProduct,
          QStringLiteral("select distinct a.OLD_PRODUCT_ID no1,b.product_name no2 from tbm_return_rule a,"
-                        "tpm_product b where RETURN_TYPE_ID='1' and b.product_id=a.old_product_id"));
+                        "tpm_product b where RETURN_TYPE_ID='1' and b.product_id=a.old_product_id order by no1"));
 }
 
 void TfrmFavourDeal::CbFavourChange() {
     const QString rule = codeOf(ui->CbFavour);
     const QString where = QStringLiteral(" and a.FAVOUR_RULE_ID=") + SqlText(rule);
+    // Each list by code on every database (a DISTINCT leaves the order to the database).
+    const QString byCode = QStringLiteral(" order by no1");
     fill(ui->CbApplyProduct, QStringLiteral("select distinct a.product_id no1, b.product_name no2 from "
                                             "tpm_favour_toll a, tpm_product b where a.product_id=b.product_id") +
-                                 where);
+                                 where + byCode);
     fill(ui->CbOldProduct, QStringLiteral("select distinct a.old_product_id no1, b.product_name no2 from "
                                           "tpm_favour_toll a, tpm_product b where a.old_product_id=b.product_id") +
-                               where);
+                               where + byCode);
     fill(ui->CbApplyAction, QStringLiteral("select distinct a.action_type_id no1, b.action_type_name no2 from "
                                            "tpm_favour_toll a, tpm_action_type b where "
                                            "a.action_type_id=b.action_type_id") +
-                                where);
+                                where + byCode);
 }
 
 void TfrmFavourDeal::cbpsiteidChange() {
