@@ -786,8 +786,9 @@ private:
             for (std::size_t i = 0; i < b->groupBy.size(); ++i) {
                 if (i) put(", ");
                 Expr* g = b->groupBy[i];
-                // A constant groups nothing; PostgreSQL takes a bare one for a column position.
-                if (pg_ && (g->k == Expr::K::Number || g->k == Expr::K::String)) {
+                // A constant groups nothing (one group); both stores take a bare number for a
+                // column position, and PostgreSQL a bare text too.
+                if (g->k == Expr::K::Number || g->k == Expr::K::String) {
                     put("CAST(");
                     expr(g, 0);
                     put(g->k == Expr::K::Number ? " AS numeric)" : " AS text)");

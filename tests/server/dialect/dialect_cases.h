@@ -105,6 +105,9 @@ inline constexpr Case kQueries[] = {
     {"select e.id from dept d, emp e where e.dept = d.id(+) and d.kind = 'A' order by 1", "1\n3"},
     {"select d.dname, count(e.id) n from dept d, emp e where d.id = e.dept(+) group by d.dname order by d.dname",
      "empty|0\nops|1\nsales|2"},
+    // a number or text in GROUP BY is a constant (one group), not a column position
+    {"select count(*) from emp group by 1", "5"},
+    {"select sum(amt), count(*) from emp group by 'x'", "120|5"},
     // a later outer join that refers to the first table, past another one
     {"select e.id, d.dname, x.kind from emp e, n10 t, dept d, dept x where t.n = 1 and d.id(+) = t.n * 10 "
      "and x.id(+) = e.dept order by e.id",
