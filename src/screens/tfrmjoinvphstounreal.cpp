@@ -137,7 +137,8 @@ void TFrmJoinVphsToUnreal::listClients(const QString& filter) {
     const auto rows = ReadRows(QStringLiteral("SELECT client_id, client_name, protocol_id, begin_date, end_date,  "
                                               "to_char(ask_date,'yyyy-mm-dd hh24:mi:ss') ask_date,  client_type,yh_type "
                                               "FROM jf_client  where client_type in ('Q','D','X','W')") +
-                                   filter + QStringLiteral(" order by ask_date desc"),
+                                   // The customer id orders those asked on the same second alike on every database.
+                                   filter + QStringLiteral(" order by ask_date desc, client_id"),
                                true);
     int n = 0;
     for (const QStringList& r : rows.rows)
@@ -494,7 +495,8 @@ void TFrmJoinVphsToUnreal::BtnNetQueryClick() {
     ui->LVNet->clear();
     const auto rows = ReadRows(QStringLiteral("select distinct a.group_no, a.branch_no, a.switch_id, b.object_id from ") + table +
                                    QStringLiteral(" a, trm_mdf_branch b") + where +
-                                   QStringLiteral(" and a.branch_no = b.branch_no order by a.group_no"),
+                                   // A group on several switches: its rows by switch on every database.
+                                   QStringLiteral(" and a.branch_no = b.branch_no order by a.group_no, a.switch_id, a.branch_no"),
                                true);
     for (const QStringList& r : rows.rows)
         new QTreeWidgetItem(ui->LVNet, QStringList{r.value(0), wide ? QStringLiteral("广义虚拟网") : QStringLiteral("虚拟网"),

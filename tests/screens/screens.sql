@@ -108,9 +108,11 @@ INSERT INTO jk_ykhl_97_kmgl (sn, product_id, action_type_id, user_type, cwxm, jq
 -- Agreements: a one-net customer YWT0001 (one virtual network joined already), a seven-digit
 -- V灵通 customer and a four-digit one; two PHS agreements of the city and two networks.
 INSERT INTO yh_type (yh_type_id, yh_type_name) VALUES ('01', '普通优惠'), ('02', '大客户优惠');
+-- XQ0001 and VQ0001 were asked for on the same second (listed by customer id).
 INSERT INTO jf_client (client_id, client_name, protocol_id, client_type, yh_type, begin_date, end_date, ask_date) VALUES
  ('YWT0001', '泰山集团一网通', 'P0001', 'W', '02', '2026-01-01 00:00:00', '2026-12-31 23:59:59', '2026-01-05 10:00:00'),
  ('VL0001',  '华联商厦V灵通',  'P0002', 'D', '01', '2026-03-01 00:00:00', '2027-02-28 23:59:59', '2026-03-01 10:00:00'),
+ ('XQ0001',  '山大校灵通',     'P0004', 'X', '01', '2025-06-01 00:00:00', '2026-05-31 23:59:59', '2025-06-01 09:00:00'),
  ('VQ0001',  '老城区V灵通',    'P0003', 'Q', '01', '2025-06-01 00:00:00', '2026-05-31 23:59:59', '2025-06-01 09:00:00');
 INSERT INTO jf_cash_type (cash_id, cash_type, cash_name) VALUES
  ('C01', 'W', '网内通话'), ('C02', 'W', '网外通话'), ('C01', 'D', '网内通话'), ('C03', 'D', '长途通话'), ('C01', 'Q', '网内通话');
@@ -126,7 +128,9 @@ INSERT INTO tbm_vphs_pay (unreal_num, city_id, pay_num, finish_flag, state) VALU
 INSERT INTO trm_mdf_branch (branch_no, branch_name, branch_type, object_id, city_id) VALUES
  ('JF0101', '经十路局', '1', '01000001', '01');
 INSERT INTO trm_switch (switch_id, switch_name, branch_no) VALUES ('SW010101', '经十路1号交换机', 'JF0101');
+-- Network XN002 has members on two switches (its rows listed by switch).
 INSERT INTO trm_dummy_net (group_no, num, branch_no, switch_id, num_line_state, city_id) VALUES
+ ('XN002', '82020004', 'JF0101', 'SW010102', '03', '01'),
  ('XN001', '82010001', 'JF0101', 'SW010101', '03', '01'),
  ('XN002', '82010004', 'JF0101', 'SW010101', '03', '01');
 INSERT INTO trm_dummy_widenet (group_no, num, branch_no, switch_id, num_line_state, city_id) VALUES
