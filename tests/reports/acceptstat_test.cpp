@@ -170,6 +170,22 @@ TEST_F(AcceptStat, AScopeIsNeededAndAnEmptyWindowSaysSo) {
     EXPECT_EQ(cell(4, 1), header);  // the previous run's header stays
 }
 
+// A select the server refuses is reported as such, not as an empty window, and the report keeps
+// the rows of the run before.
+TEST_F(AcceptStat, AFailedSelectSaysWhyAndKeepsTheReport) {
+    openScreen();
+    run("", "中心营业厅", "");
+    const QStringList before = orders();
+    ASSERT_FALSE(before.isEmpty());
+    server->query("alter table tbm_oper_his rename to tbm_oper_his_gone");
+    run("", "中心营业厅", "");
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("查询失败：")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("tbm_oper_his")) << shown[0].toStdString();
+    EXPECT_EQ(orders(), before);
+}
+
 // "统计代收业务": the orders the site's staff took at other sites, none of the site itself.
 TEST_F(AcceptStat, CollectedForOtherSitesHoldsOnlyOrdersTakenElsewhere) {
     openScreen();
