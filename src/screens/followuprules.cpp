@@ -62,7 +62,8 @@ QString VmailSql(const VmailConditions& c) {
                          : QStringLiteral("   AND funExistVmailTerm(a.ework_id)='0'");
     if (c.actionChecked) s += c.install ? QStringLiteral("   AND b.ACTION_FLAG='1'") : QStringLiteral("   AND b.ACTION_FLAG='2'");
     if (c.typeChecked) s += c.busy ? QStringLiteral("   AND b.newfunc_id='9156'") : QStringLiteral("   AND b.newfunc_id='9157'");
-    return s + QStringLiteral(" ORDER BY a.accept_date, a.sel_num");
+    // An order with both transfers: busy before idle on every database.
+    return s + QStringLiteral(" ORDER BY a.accept_date, a.sel_num, b.newfunc_id");
 }
 
 QString VmailActionText(const QString& actionFlag) {

@@ -107,7 +107,7 @@ TEST(FollowUpRules, VoiceMailSelect) {
                          "        b.ACTION_FLAG,b.newfunc_id , funExistVmailTerm(a.ework_id) flag"
                          "   FROM tbm_oper_his a, tbm_newfun_reso b  WHERE a.ework_id = b.ework_id"
                          "    AND b.newfunc_id IN ('9156', '9157')";
-    EXPECT_EQ(screens::VmailSql({}), base + "    and a.state='1' and a.install_flag<>'9'  ORDER BY a.accept_date, a.sel_num");
+    EXPECT_EQ(screens::VmailSql({}), base + "    and a.state='1' and a.install_flag<>'9'  ORDER BY a.accept_date, a.sel_num, b.newfunc_id");
     VmailConditions c;
     c.cancelled = c.dateChecked = c.termChecked = c.actionChecked = c.typeChecked = true;
     c.termTaken = c.install = c.busy = false;
@@ -118,7 +118,7 @@ TEST(FollowUpRules, VoiceMailSelect) {
                      "   AND a.accept_date>=to_date('2026-12-12 00:00:00','yyyy-mm-dd hh24:mi:ss')"
                      "   AND a.accept_date<=to_date('2026-12-12 23:59:59','yyyy-mm-dd hh24:mi:ss')"
                      "   AND funExistVmailTerm(a.ework_id)='0'   AND b.ACTION_FLAG='2'   AND b.newfunc_id='9157'"
-                     " ORDER BY a.accept_date, a.sel_num");
+                     " ORDER BY a.accept_date, a.sel_num, b.newfunc_id");
     EXPECT_EQ(screens::VmailTransferText("9156"), "忙转");
     EXPECT_EQ(screens::VmailActionText("2"), "拆");
     EXPECT_EQ(screens::VmailTerminalText("0"), "未领");
@@ -280,6 +280,22 @@ TEST_F(FollowUpScreens, VoiceMailOrdersByTheirConditions) {
     driver.set("DtEnd", "2026-12-12 23:59:59");
     driver.click("BitBtnquery");
     EXPECT_EQ(column(list, 1), QStringList{"82010001"});
+}
+
+TEST_F(FollowUpScreens, AnOrderWithBothTransfersListsTheBusyOneFirst) {
+    // Order 012612000001 takes the idle transfer too; its busy transfer is written again after
+    // it, so the rows are stored idle first.
+    server->query("insert into tbm_newfun_reso (ework_id, newfunc_id, user_id, action_flag, state, oper_date) "
+                  "values ('012612000001', '9157', 100001, '1', '1', '2026-12-12 09:15:00')");
+    server->query("delete from tbm_newfun_reso where ework_id = '012612000001' and newfunc_id = '9156'");
+    server->query("insert into tbm_newfun_reso (ework_id, newfunc_id, user_id, action_flag, state, oper_date) "
+                  "values ('012612000001', '9156', 100001, '1', '1', '2026-12-12 09:15:00')");
+    auto* screen = open<TFrmVmailDown>();
+    ui::driver::ScreenDriver driver(screen);
+    auto* list = screen->findChild<QTreeWidget*>("ListView1");
+    driver.click("BitBtnquery");
+    EXPECT_EQ(column(list, 1), (QStringList{"66010003", "82010001", "82010001"}));
+    EXPECT_EQ(column(list, 6), (QStringList{"闲转", "忙转", "闲转"}));
 }
 
 TEST_F(FollowUpScreens, TheVoiceMailListGoesToTheColumnChooser) {
