@@ -18,15 +18,6 @@ namespace server {
 
 namespace {
 
-std::string firstWord(std::string_view sql) {
-    std::size_t i = 0;
-    while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
-    std::string w;
-    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
-        w.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i++]))));
-    return w;
-}
-
 bool isQueryText(std::string_view sql) {
     const std::string w = firstWord(sql);
     return w == "select" || w == "with";

@@ -4,6 +4,7 @@
 // visit MQM_01_0007. docs/services.md describes each.
 #include "registry.h"
 #include "services.h"
+#include "sql_exec.h"
 #include "sqlfunctions.h"
 
 #include "dialect/dialect.h"
@@ -149,16 +150,6 @@ ServiceOutcome workflowService(ServiceContext& c) {
 // FIELD7 address, FIELD9 contact, FIELD10 contact phone, FIELD8 remark, FIELD16 visit date,
 // FIELD18 visit text, FIELD14 visit staff, FIELD17 "已回访"/"未回访", FIELD15 visit site,
 // FIELD13 accepting hall, FIELD19 "已竣工"/"未竣工".
-
-// The first word of a statement in lower case.
-std::string firstWord(const std::string& sql) {
-    std::size_t i = 0;
-    while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
-    std::string w;
-    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
-        w.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i++]))));
-    return w;
-}
 
 // The orders the screen's condition picks. The Oracle text is translated for the store and
 // must come out as one select; that select then runs in a savepoint that is always rolled

@@ -20,13 +20,39 @@ struct Result {
     QString err;
 };
 
+// A copy of the host in a folder of its own (its Config.ini and StaticData.bin go beside it).
+QString copyHost(const QString& dir) {
+    const QString host = dir + "/zorvik-host";
+    EXPECT_TRUE(QFile::copy(ZORVIK_HOST_FILE, host));
+    QFile::setPermissions(host, QFile::permissions(host) | QFile::ExeOwner);
+    return host;
+}
+
+// Runs the host's replay of script with the login profile, offscreen, from workDir.
+Result runReplay(const QString& host, const QString& login, const QString& script, const QString& workDir,
+                 int timeoutMs = 60000) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workDir);
+    p.start(host, {"--login", login, "--module", ZORVIK_MODULE_FILE, "--replay", script});
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    Result r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = QString::fromStdString(testsupport::makeTempDir());
-        host = dir + "/zorvik-host";
-        ASSERT_TRUE(QFile::copy(ZORVIK_HOST_FILE, host));
-        QFile::setPermissions(host, QFile::permissions(host) | QFile::ExeOwner);
+        host = copyHost(dir);
         entrytest::writeFile(dir + "/Config.ini", entrytest::configFor(server));
         entrytest::exportStaticData(server, dir + "/StaticData.bin");
         entrytest::writeFile(dir + "/login.ini", "# the operator\nStaffId=010001\nStaffName=王晓梅\ncityid=01\n\n");
@@ -34,21 +60,7 @@ protected:
 
     Result replay(const QByteArray& script) {
         entrytest::writeFile(dir + "/session.replay", script);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QDir::tempPath());
-        p.start(host, {"--login", dir + "/login.ini", "--module", ZORVIK_MODULE_FILE, "--replay", dir + "/session.replay"});
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        Result r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return runReplay(host, dir + "/login.ini", dir + "/session.replay", QDir::tempPath());
     }
 
     testsupport::TestServer server{entrytest::paramsOptions()};
@@ -147,9 +159,7 @@ protected:
     static Result run(const std::string& store) {
         testsupport::TestServer server(testsupport::withFixturesOn(store, {"db/demo.sql"}));
         const QString dir = QString::fromStdString(testsupport::makeTempDir());
-        const QString host = dir + "/zorvik-host";
-        EXPECT_TRUE(QFile::copy(ZORVIK_HOST_FILE, host));
-        QFile::setPermissions(host, QFile::permissions(host) | QFile::ExeOwner);
+        const QString host = copyHost(dir);
         QByteArray config = "[PUBLIC]\n";
         const QByteArray a = QByteArray::fromStdString(server.address());
         for (const char* key : {"PUBAddr", "TWMAddr", "TSMAddr", "TPMAddr", "TBMAddr", "TNAAddr", "TCMAddr", "TRMAddr",
@@ -158,23 +168,8 @@ protected:
         config += "[ENV]\nRANDOM=0\nWSNADDR=//" + a + "\n[PRINT]\nPdfDir=" + dir.toUtf8() + "/print\n";
         entrytest::writeFile(dir + "/Config.ini", config);
         entrytest::exportStaticData(server, dir + "/StaticData.bin");
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir);
         const QString source = QString::fromStdString(testsupport::sourcePath("host"));
-        p.start(host, {"--login", source + "/demo-login.ini", "--module", ZORVIK_MODULE_FILE, "--replay",
-                       source + "/demo.replay"});
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        Result r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return runReplay(host, source + "/demo-login.ini", source + "/demo.replay", dir, 120000);
     }
 };
 
