@@ -151,7 +151,8 @@ bool Store::preparePostgres(std::string& error) {
     const std::string dialectFile =
         (std::filesystem::path(options_.schemaFile).parent_path() / "postgres" / "dialect.sql").string();
     if (!readFile(dialectFile, dialectSql)) {
-        error = "cannot read " + dialectFile;
+        error = "cannot read " + dialectFile + " (the dialect's PostgreSQL functions, looked for in postgres/ beside the "
+                "schema file " + (options_.schemaFile.empty() ? std::string("(none given)") : options_.schemaFile) + ")";
         return false;
     }
     // Servers starting together against one database create the schema once: the first takes
