@@ -1,6 +1,7 @@
 // zorvik-server: the reference application server.
 #include "log.h"
 #include "server.h"
+#include "sqliteimport.h"
 #include "staticexport.h"
 #include "store.h"
 #include "users.h"
@@ -41,6 +42,9 @@ void usage() {
         "  --list-services      print the services and exit\n"
         "  --export-static FILE write the client's parameter table file (StaticData.bin) from the\n"
         "                       database's tsm_para_value and exit\n"
+        "  --import-sqlite FILE copy every table of a SQLite database into the PostgreSQL database of\n"
+        "                       --db (prepared as a start does) in one transaction, and exit; the\n"
+        "                       tables copied must hold no rows there yet\n"
         "  --help               this text\n";
 }
 
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
     options.store.path = "zorvik.db";
     options.store.schemaFile = server::defaultSchemaFile();
     bool listOnly = false;
-    std::string exportStatic;
+    std::string exportStatic, importSqlite;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -129,6 +133,8 @@ int main(int argc, char** argv) {
             options.maxRequestBytes = static_cast<std::uint32_t>(count(a, value(), 1, 256)) * 1024u * 1024u;
         } else if (a == "--export-static") {
             exportStatic = value();
+        } else if (a == "--import-sqlite") {
+            importSqlite = value();
         } else if (a == "--list-services") {
             listOnly = true;
         } else if (a == "--help" || a == "-h") {
@@ -143,6 +149,47 @@ int main(int argc, char** argv) {
     if (listOnly) {
         const server::ServiceRegistry r = server::defaultRegistry();
         for (const std::string& name : r.names()) std::cout << name << "\t" << r.find(name)->summary << "\n";
+        return 0;
+    }
+
+    if (!importSqlite.empty()) {
+        if (!server::Store::isPostgresUrl(options.store.path)) {
+            std::cerr << "zorvik-server: --import-sqlite copies into PostgreSQL: give --db postgresql://...\n";
+            return 2;
+        }
+        if (!options.store.seeds.empty()) {
+            std::cerr << "zorvik-server: --import-sqlite loads no --seed files (the rows come from " << importSqlite
+                      << ")\n";
+            return 2;
+        }
+        server::SqliteImportReport report;
+        std::string error;
+        const auto line = [](const server::ImportedTable& t) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "%-32s %10zu %s", t.name.c_str(), t.rows, t.rows == 1 ? "row" : "rows");
+            std::cout << buf;
+            if (t.created) std::cout << " (new table)";
+            if (!t.addedColumns.empty()) {
+                std::cout << " (added columns:";
+                for (const std::string& c : t.addedColumns) std::cout << " " << c;
+                std::cout << ")";
+            }
+            std::cout << std::endl;
+        };
+        if (!server::importSqlite(options.store, importSqlite, report, error, line)) {
+            std::cerr << "zorvik-server: import of " << importSqlite << ": " << error << "\n";
+            return 1;
+        }
+        for (const server::ImportedSequence& s : report.sequences)
+            std::cout << "sequence " << s.name << " goes on at " << s.next << std::endl;
+        for (const std::string& what : report.notCopied)
+            std::cout << "not copied: " << what << " (make it again on PostgreSQL if it is still wanted)" << std::endl;
+        char total[160];
+        std::snprintf(total, sizeof total, "imported %zu rows of %zu tables and %zu sequence%s in %.1f s (%.0f rows/s)",
+                      report.rows, report.tables.size(), report.sequences.size(), report.sequences.size() == 1 ? "" : "s",
+                      report.seconds,
+                      report.seconds > 0 ? double(report.rows) / report.seconds : 0.0);
+        std::cout << total << std::endl;
         return 0;
     }
 
