@@ -476,10 +476,15 @@ private:
         return true;
     }
 
+    static bool keyless(const Table& t) {
+        return std::none_of(t.columns.begin(), t.columns.end(), [](const Column& c) { return c.pk > 0; });
+    }
+
+    // The table's columns; for a table without a primary key its rowid last, to name a row by.
     std::string selectSql(const Table& t) const {
         std::string sql = "SELECT ";
         for (const Column& c : t.columns) sql += (&c == &t.columns.front() ? "" : ", ") + ident(c.name);
-        return sql + " FROM " + ident(t.name);
+        return sql + (keyless(t) ? ", rowid" : "") + " FROM " + ident(t.name);
     }
 
     // The key of the table's n-th row (1 = the first) as the copy read them: "a=1, b=x".
@@ -497,6 +502,7 @@ private:
             if (v.size() > 60) v = v.substr(0, 60) + "...";
             key.push_back({t.columns[i].pk, t.columns[i].pgName + "=" + v});
         }
+        if (keyless(t)) key.push_back({0, "rowid=" + columnText(s.s, static_cast<int>(t.columns.size()))});
         std::sort(key.begin(), key.end());
         std::string out;
         for (const auto& [pos, part] : key) out += (out.empty() ? "" : ", ") + part;

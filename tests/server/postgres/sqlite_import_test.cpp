@@ -406,30 +406,45 @@ TEST(SqliteImport, ARowPostgresCannotTakeFailsTheWholeImport) {
     NEED_POSTGRES();
     Moved& m = moved();
     ASSERT_EQ(m.result.status, 0) << m.result.output;
-    // a copy of the branch with text in a whole-number column, which SQLite keeps as it is;
-    // tsm_para_value comes after the payment tables, the run-time tables and the client's own
-    const std::string bad = testsupport::makeTempDir() + "/bad.db";
-    onFile(m.file, "vacuum into '" + bad + "'");
-    onFile(bad, "insert into tsm_para_value (para_id, value_id, value, seq) values ('999', 'bad', 'x', 'abc')");
-    const std::string url = pg->createDatabase("bad_row");
-    server::SqliteImportReport report;
-    std::string error;
-    EXPECT_FALSE(server::importSqlite(target(url), bad, report, error));
-    EXPECT_EQ(error, "table tsm_para_value, row para_id=999, value_id=bad, column seq: invalid input syntax for type integer: "
-                     "\"abc\"; nothing was imported");
-    EXPECT_FALSE(report.tables.empty());  // tables before it were copied, then rolled back with it
-    EXPECT_EQ(rowCounts(url), "");
-    // the order table's indexes, dropped for its rows, are back
-    const std::string indexes = "select string_agg(indexdef, ';' order by indexname) from pg_indexes where tablename = 'tbm_oper_his'";
-    EXPECT_EQ(pg->query(url, indexes), pg->query(m.url, indexes));
-    EXPECT_EQ(pg->query(url, "select count(*) from pg_class where relname in ('imp_fee', 'wtd_xf_tj_07', 'seq_receipt')")[0][0], "0");
-    // the command line says the same and fails
-    const Imported cli = runImport(url, bad);
-    EXPECT_EQ(cli.status, 1);
-    EXPECT_NE(cli.output.find("zorvik-server: import of " + bad + ": table tsm_para_value, row para_id=999, value_id=bad"),
-              std::string::npos)
-        << cli.output;
-    EXPECT_EQ(rowCounts(url), "");
+    // Copies of the branch with a value SQLite keeps as it is and PostgreSQL's column refuses.
+    // tsm_para_value comes after the payment tables, the run-time tables and the client's own.
+    struct Case {
+        const char* change;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"insert into tsm_para_value (para_id, value_id, value, seq) values ('999', 'bad', 'x', 'abc')",
+         "table tsm_para_value, row para_id=999, value_id=bad, column seq: invalid input syntax for type integer: \"abc\""},
+        // a table without a key is named by the row's rowid
+        {"create table imp_log (n integer, note text); insert into imp_log values (1, 'a'), ('', 'b')",
+         "table imp_log, row rowid=2, column n: invalid input syntax for type integer: \"\""},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::string bad = testsupport::makeTempDir() + "/bad.db";
+        onFile(m.file, "vacuum into '" + bad + "'");
+        onFile(bad, c.change);
+        const std::string url = pg->createDatabase("bad_row_" + std::to_string(++k));
+        server::SqliteImportReport report;
+        std::string error;
+        EXPECT_FALSE(server::importSqlite(target(url), bad, report, error));
+        EXPECT_EQ(error, std::string(c.error) + "; nothing was imported");
+        EXPECT_FALSE(report.tables.empty());  // tables before it were copied, then rolled back with it
+        EXPECT_EQ(rowCounts(url), "");
+        // the order table's indexes, dropped for its rows, are back
+        const std::string indexes = "select string_agg(indexdef, ';' order by indexname) from pg_indexes where tablename = 'tbm_oper_his'";
+        EXPECT_EQ(pg->query(url, indexes), pg->query(m.url, indexes));
+        EXPECT_EQ(pg->query(url, "select count(*) from pg_class where relname in ('imp_fee', 'imp_log', 'wtd_xf_tj_07', "
+                                 "'seq_receipt')")[0][0],
+                  "0");
+        if (k > 1) continue;
+        // the command line says the same and fails
+        const Imported cli = runImport(url, bad);
+        EXPECT_EQ(cli.status, 1);
+        EXPECT_NE(cli.output.find("zorvik-server: import of " + bad + ": " + c.error), std::string::npos) << cli.output;
+        EXPECT_EQ(rowCounts(url), "");
+    }
 }
 
 TEST(SqliteImport, TheCommandLineNeedsPostgresAndAFile) {
