@@ -650,11 +650,7 @@ private:
             first = false;
             PQclear(r);
         }
-        if (!sent && ok) {
-            ok = false;
-            error = "table " + t.pgName + ": " + pgMessage(c, nullptr);
-        }
-        if (!sent && error.empty()) error = "table " + t.pgName + ": " + pgMessage(c, nullptr);
+        if (!sent && error.empty()) error = "table " + t.pgName + ": " + pgMessage(c, nullptr);  // the connection
         return ok;
     }
 
