@@ -9,8 +9,6 @@
 #include "entry/login.h"
 #include "entry_support.h"
 #include "fml/fields.h"
-#include "gateway/context.h"
-#include "gateway/staticdata.h"
 #include "log.h"
 #include "ratio_main.h"
 #include "test_server.h"
@@ -18,7 +16,6 @@
 #include "ui/driver/replay.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTreeWidget>
 
 #include <memory>
@@ -40,13 +37,7 @@ const QStringList kLogin = {"StaffId=010001",           "StaffName=王晓梅",  
                             "gs_PSite_Cur=01000011",    "gs_PSiteName_Cur=中心营业厅", "BureauId=0101"};
 
 void SelectOnScreen(benchmark::State& state) {
-    const QString dir = QString::fromStdString(testsupport::makeTempDir());
-    QDir::setCurrent(dir);  // the call log goes here
-    entrytest::exportStaticData(server(), dir + "/StaticData.bin");
-    TGloble::StaticData::Load(dir + "/StaticData.bin");
-    const QString address = QString::fromStdString(server().address());
-    TGloble::addresses().PUBAddr = address;
-    TGloble::addresses().TBMAddr = address;
+    entrytest::ConnectModuleTo(server());
     entry::LoadLoginContext(&kLogin);
 
     ui::driver::ReplayServices services([](const QString&) {});

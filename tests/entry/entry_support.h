@@ -1,11 +1,14 @@
 // Helpers of the entry tests: a host directory with its configuration and parameter table.
 #pragma once
 
+#include "gateway/context.h"
+#include "gateway/staticdata.h"
 #include "staticexport.h"
 #include "store.h"
 #include "test_server.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -43,6 +46,21 @@ inline QByteArray configFor(const testsupport::TestServer& server, const QByteAr
     const QByteArray a = QByteArray::fromStdString(server.address());
     return "[PUBLIC]\nPUBAddr=" + a + "\nTBMAddr=" + a + "\nTSMAddr=" + a + "\n[ENV]\nRANDOM=0\nWSNADDR=//" + a +
            "\n" + extra;
+}
+
+// Points the module's code in this process at the server, as a first screen would find it: a
+// fresh directory made current (the call log goes there), the server's parameter table
+// exported there and loaded, and the service addresses the screens call set to the server.
+// Returns the directory.
+inline QString ConnectModuleTo(const testsupport::TestServer& server) {
+    const QString dir = QString::fromStdString(testsupport::makeTempDir());
+    if (!QDir::setCurrent(dir)) throw std::runtime_error("cannot change to " + dir.toStdString());
+    exportStaticData(server, dir + "/StaticData.bin");
+    TGloble::StaticData::Load(dir + "/StaticData.bin");
+    const QString address = QString::fromStdString(server.address());
+    TGloble::ServiceAddresses& a = TGloble::addresses();
+    a.PUBAddr = a.TBMAddr = a.TSMAddr = a.TRMAddr = address;
+    return dir;
 }
 
 inline testsupport::TestServer::Options paramsOptions() {

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QTreeWidget>
 
 #include <memory>
@@ -49,13 +48,7 @@ protected:
         options.fixtures = {fixture()};
         tune(options.registry);
         server_ = std::make_unique<testsupport::TestServer>(options);
-        const QString dir = QString::fromStdString(testsupport::makeTempDir());
-        ASSERT_TRUE(QDir::setCurrent(dir));  // the call log goes here
-        entrytest::exportStaticData(*server_, dir + "/StaticData.bin");
-        TGloble::StaticData::Load(dir + "/StaticData.bin");
-        const QString address = QString::fromStdString(server_->address());
-        TGloble::addresses().PUBAddr = address;
-        TGloble::addresses().TBMAddr = address;
+        entrytest::ConnectModuleTo(*server_);
         logIn("010001", "01000011", "01000001", "01");
         ui::setDialogs(&dialogs);
         printer.setPrinterNames({"PDF"});

@@ -68,13 +68,7 @@ void ScreenFixture::start(const std::vector<std::string>& extra) {
     options.fixtures = setup_.fixtures;
     options.fixtures.insert(options.fixtures.end(), extra.begin(), extra.end());
     server = std::make_unique<TestServer>(options);
-    tmp = QString::fromStdString(makeTempDir());
-    ASSERT_TRUE(QDir::setCurrent(tmp));  // the call log goes here
-    entrytest::exportStaticData(*server, tmp + "/StaticData.bin");
-    TGloble::StaticData::Load(tmp + "/StaticData.bin");
-    const QString address = QString::fromStdString(server->address());
-    TGloble::ServiceAddresses& a = TGloble::addresses();
-    a.PUBAddr = a.TBMAddr = a.TSMAddr = a.TRMAddr = address;
+    tmp = entrytest::ConnectModuleTo(*server);
     TGloble::login() = {};
     applyLogin(setup_.login);
 }
